@@ -1,0 +1,253 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fielddef.h"
+#include "tablechange.h"
+
+namespace vantrel
+{
+
+class Table;
+
+// Read access to one record: a posted record, or the pending buffer of the
+// current record while it is inserted or edited. Valid until the record is
+// deleted or the table closed. Lookup and calculated fields are computed on read.
+class RecordView
+{
+public:
+    RecordView() = default;
+    RecordView(const Table *table, const std::byte *data)
+        : m_table(table)
+        , m_data(data)
+    {
+    }
+
+    bool isNull() const { return m_data == nullptr; }
+    const Table *table() const { return m_table; }
+    const std::byte *data() const { return m_data; }
+
+    std::int32_t asInt(int field) const;  // Integer, AutoInc, Time, Date, Boolean (0/1)
+    double asFloat(int field) const;
+    bool asBool(int field) const;
+    std::string asText(int field) const;
+    Value value(int field) const;
+
+    friend bool operator==(const RecordView &a, const RecordView &b) { return a.m_data == b.m_data; }
+
+private:
+    const Table *m_table = nullptr;
+    const std::byte *m_data = nullptr;
+};
+
+struct TableOptions
+{
+    // Declares a unique index on Code (field 0): posting a second record with a
+    // Code already present raises TableError "Key violation".
+    std::string codeIndexName;
+    // Whether the filter text takes effect. An unfiltered table keeps its
+    // filter text but shows every record.
+    bool filtered = false;
+};
+
+// The in-memory record set behind every table of the channel database.
+//
+// Records live in a stored order (appends go to the end; only moveRecord
+// changes it). The view is the list of posted records that pass the filter, in
+// stored order or in sort order while a sort is in force; rows are 0-based
+// places in the view and are read in constant time. Positions are 1-based
+// places in the stored order, hidden records counted.
+//
+// State follows the dataset model: append() and edit() open a pending buffer
+// on the current record; post() commits it, cancel() drops it; moving the
+// cursor posts a pending record first.
+class Table
+{
+public:
+    enum class State : std::uint8_t
+    {
+        Browse
+        , Insert
+        , Edit
+    };
+
+    // Field 0 must be Code, of type AutoInc.
+    Table(std::string name, std::vector<FieldDef> fields, TableOptions options = {});
+    ~Table();
+    Table(const Table &) = delete;
+    Table &operator=(const Table &) = delete;
+
+    const std::string &name() const;
+    const TableOptions &options() const;
+
+    // --- schema ---
+    int fieldCount() const;
+    const FieldDef &fieldDef(int field) const;
+    int fieldIndex(std::string_view name) const;  // -1 when the table has no such field
+    int fieldByName(std::string_view name) const;  // throws TableError when absent
+    // Lets the owner complete definitions after construction (lookup targets,
+    // calculation functions). Layout-relevant members (type, size, kind) must
+    // not change.
+    FieldDef &mutableFieldDef(int field);
+
+    // --- open and close ---
+    // close() discards every record (no events, observers get Reset); open()
+    // restarts the Code counter at 0. A new table is open.
+    void close();
+    void open();
+    bool isOpen() const;
+
+    State state() const;
+
+    // --- cursor over the view ---
+    // Each of these posts a pending record first, then moves; when the current
+    // record changes, afterScroll fires and observers get CurrentChanged.
+    void first();
+    void last();
+    void next();  // past the last row sets eof()
+    void prior();  // before the first row sets bof()
+    bool eof() const;
+    bool bof() const;
+    bool isEmpty() const;  // no visible posted record
+    // Makes the visible record with this Code current; false (cursor unmoved)
+    // when no visible record has it.
+    bool locate(std::int32_t code);
+    // Makes view row current (0 <= row < rowCount()); posts a pending record first.
+    void setCurrentRow(int row);
+
+    int recordCount() const;  // visible posted records; a pending insert is not counted
+    int totalRecordCount() const;  // every posted record, filter ignored
+    int currentRow() const;  // -1 when there is no current posted record or an insert is pending
+    // 1-based stored position of the current record, hidden records counted;
+    // 0 when there is none (empty view or a pending insert).
+    int recNo() const;
+
+    // --- reading ---
+    RecordView current() const;  // the pending buffer while inserting or editing; null view when none
+    RecordView row(int row) const;  // posted record at view row
+    int rowOf(RecordView record) const;  // view row of a posted record, -1 when hidden
+    int positionOf(RecordView record) const;  // 1-based stored position, 0 when not posted
+    RecordView findByCode(std::int32_t code) const;  // any posted record, filter ignored; null when none
+    RecordView atPosition(int position) const;  // 1-based stored position; null when out of range
+
+    // Shorthands on current().
+    std::int32_t asInt(int field) const;
+    double asFloat(int field) const;
+    bool asBool(int field) const;
+    std::string asText(int field) const;
+    Value value(int field) const;
+
+    // --- editing ---
+    // append: a new pending record at the end of the stored order, zero-filled,
+    // Code := highest Code posted since open() + 1 (0 after open); afterInsert
+    // and afterScroll fire.
+    void append();
+    void edit();  // no-op while already inserting or editing; throws on an empty view
+    // Fires beforePost, checks the unique index, commits. An insert goes to the
+    // end of the stored order. A posted Code above the counter raises it.
+    void post();
+    void cancel();  // drops the pending buffer; a cancelled insert gives its Code out again
+    // Delete: cancels a pending edit or insert, fires beforeDelete, removes the
+    // record that was current when remove() was called (even if the rule moved
+    // the cursor), then the record now at its row (the next one) becomes current.
+    void remove();
+
+    // Setters work on the pending buffer (TableError "Dataset not in edit or
+    // insert mode" otherwise). Text is cut to the field size. Each setter fires
+    // onFieldChange after the value is stored. Setting a lookup or calculated
+    // field throws.
+    void setInt(int field, std::int32_t v);
+    void setFloat(int field, double v);
+    void setBool(int field, bool v);
+    void setText(int field, std::string_view v);
+    void setValue(int field, const Value &v);
+
+    // Changes a posted record in place without moving the cursor and without
+    // beforePost: edit receives a writable copy; the copy is then committed
+    // like post() (unique index checked, view kept in order, observers told).
+    // When the record is the one being edited, the change is applied to the
+    // pending buffer as well so a later post keeps it.
+    class Editor;
+    void modifyRecord(RecordView record, const std::function<void(Editor &)> &edit);
+
+    // --- filter and sort ---
+    // Filter language: comparisons "Field=number" (blanks around "=" allowed)
+    // joined by " and " (any case). Fields must be Integer, AutoInc, Boolean,
+    // Time or Date fields of this table. An empty text lets every record pass.
+    // Takes effect at once on a filtered table; the first visible record
+    // becomes current. Throws TableError with a clear message (and changes
+    // nothing) when the text does not parse or names an unknown field.
+    void setFilter(std::string_view text);
+    const std::string &filter() const;
+
+    // Sort on a ";"-separated field list, all ascending or all descending, ties
+    // in stored order. Data, lookup and calculated fields may be named. An
+    // empty list returns to the stored order. Unknown field: TableError.
+    void setSort(std::string_view fieldList, bool descending);
+    const std::string &sortFields() const;
+    bool sortDescending() const;
+    bool isSorted() const;
+
+    // Moves the record at stored position from so that it becomes the to-th
+    // record, the records between shifting by one. Only in stored order (no
+    // sort) and with both positions in 1..totalRecordCount(); returns whether
+    // it moved. The cursor stays on the same record.
+    bool moveRecord(int from, int to);
+
+    // Rebuilds the view from the stored order; the current record stays current
+    // when still visible, else the first row becomes current.
+    void refresh();
+
+    // --- control updates ---
+    void disableControls();  // nests
+    void enableControls();
+    bool controlsDisabled() const;
+
+    // --- events (set by the owner of the table) ---
+    std::function<void(Table &)> afterInsert;
+    std::function<void(Table &)> beforePost;
+    std::function<void(Table &)> beforeDelete;
+    std::function<void(Table &)> afterScroll;
+    std::function<void(Table &, int field)> onFieldChange;
+
+    // --- observers ---
+    void addObserver(TableObserver *observer);
+    void removeObserver(TableObserver *observer);
+
+    // --- layout (for RecordView and bulk readers) ---
+    std::size_t recordSize() const;
+    std::size_t fieldOffset(int field) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    friend class RecordView;
+};
+
+// Writable access to a copy of one record, given by Table::modifyRecord.
+class Table::Editor
+{
+public:
+    Editor(Table &table, std::byte *data)
+        : m_table(table)
+        , m_data(data)
+    {
+    }
+    RecordView view() const { return RecordView(&m_table, m_data); }
+    void setInt(int field, std::int32_t v);
+    void setFloat(int field, double v);
+    void setBool(int field, bool v);
+    void setText(int field, std::string_view v);
+
+private:
+    Table &m_table;
+    std::byte *m_data;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace vantrel
+{
+
+class TDM_7zi;
+
+// Result codes of reading and saving a file.
+using FduResult = std::uint32_t;
+inline constexpr FduResult FduOk = 0;
+inline constexpr FduResult FduInsufficientMemory = 5;
+inline constexpr FduResult FduFileCrashed = 7;
+inline constexpr FduResult FduInvalidFormat = 9;
+
+// An error that ends a whole load or save: a zlib failure ("error"), a timer
+// field that does not convert, a file that cannot be opened or created.
+class FduError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Where Load shows its messages (a message box in the window, stderr in fdutool).
+class FduMessages
+{
+public:
+    virtual ~FduMessages() = default;
+    virtual void showMessage(std::string_view text) = 0;
+};
+
+struct FduLoadOutcome
+{
+    enum class Status : std::uint8_t
+    {
+        Loaded
+        , ReadFailed  // ReadFile gave a result code; its message was shown
+        , RootRejected  // the root block did not parse; the tables were emptied
+        , Error  // an error ended the load part way; message holds its text
+    };
+    Status status = Status::Loaded;
+    FduResult result = FduOk;
+    std::string message;  // one line, fit for a user; empty when loaded
+    bool loaded() const { return status == Status::Loaded; }
+};
+
+struct FduSaveOutcome
+{
+    FduResult result = FduOk;
+    std::string error;  // set when an error ended the save; nothing was written then
+    bool saved() const { return result == FduOk && error.empty(); }
+};
+
+inline constexpr std::size_t PreservedAreaSize = 1836;
+inline constexpr std::size_t FavGroupNamesSize = 16 * 128;
+
+// The FDU document: turns a file into the tables of the channel database and
+// the tables back into a file. One instance lives for the whole run; the
+// members below are shared by the section readers and writers.
+class CFdu
+{
+public:
+    CFdu(TDM_7zi &db, FduMessages *messages = nullptr);
+    virtual ~CFdu();
+    CFdu(const CFdu &) = delete;
+    CFdu &operator=(const CFdu &) = delete;
+
+    TDM_7zi &db() { return m_db; }
+
+    // Empties the name lists and zeroes the running counters; keeps FileName,
+    // VersionText, FileSize, FavGroupNames and PreservedArea.
+    void Reset();
+
+    // Reads path into the tables (the caller has cleared filters, detached the
+    // controls, reopened the tables and called Reset). Shows result messages
+    // through the messages interface; every failure is in the outcome.
+    FduLoadOutcome Load(const std::string &path);
+
+    // First step of Load: reads the whole file. Throws FduError when it cannot
+    // be opened. On success sets FileName and fills image.
+    FduResult ReadFile(const std::string &path, std::vector<std::uint8_t> &image);
+
+    // Gives every service its Name (and CodePage) from ServiceNames.
+    void ResolveServiceNames();
+
+    // Writes the tables to path through a temporary file and a rename; the old
+    // file stays whole when anything fails.
+    FduSaveOutcome Save(const std::string &path);
+
+    // Builds the whole image Save writes, without writing it.
+    std::vector<std::uint8_t> BuildImage();
+
+    static std::string ResultMessage(FduResult code);
+
+    // --- document state ---
+    std::uint32_t FileSize = 0;
+    std::array<std::uint8_t, FavGroupNamesSize> FavGroupNames{};
+    std::vector<std::string> ServiceNamesOut;
+    std::vector<std::string> NetworkNamesOut;
+    std::vector<std::string> ServiceNames;
+    int TvCount = 0;
+    int RadioCount = 0;
+    std::string FileName;
+    std::string VersionText;  // raw bytes up to the first zero
+    std::array<int, 16> FavCounts{};
+    std::array<std::uint8_t, PreservedAreaSize> PreservedArea{};
+
+    // Position maps of the section writers (and the slot-to-satellite map of
+    // the transponder reader). They live as long as the document; a Code never
+    // written reads as 0.
+    std::unordered_map<std::int32_t, std::int32_t> SatelliteIndexMap;  // satellite Code -> position written
+    std::unordered_map<std::int32_t, std::int32_t> TransponderSatellite;  // slot read -> satellite position
+    std::unordered_map<std::int32_t, std::int32_t> TransponderPosition;  // transponder Code -> position written
+
+private:
+    TDM_7zi &m_db;
+    FduMessages *m_messages;
+};
+
+// Appends s to list and returns its index from 0.
+inline int AddName(std::vector<std::string> &list, std::string s)
+{
+    list.push_back(std::move(s));
+    return static_cast<int>(list.size()) - 1;
+}
+
+// Reads a map entry; an entry never written is 0.
+inline std::int32_t MapValue(const std::unordered_map<std::int32_t, std::int32_t> &map, std::int32_t key)
+{
+    auto it = map.find(key);
+    return it == map.end() ? 0 : it->second;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "block.h"
+
+namespace vantrel
+{
+
+// Section readers and writers of the FDU format, one pair per block kind.
+bool ReadNameBlock(CFdu &doc, const Block &block);
+void WriteServiceNameBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
+void WriteNetworkNameBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
+
+bool ReadSatelliteBlock(CFdu &doc, const Block &block);
+void WriteSatelliteBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
+bool ReadLnbBlock(CFdu &doc, const Block &block);
+void WriteLnbBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
+
+bool ReadTransponderBlock(CFdu &doc, const Block &block);
+void WriteTransponderBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
+
+bool ReadServiceBlock(CFdu &doc, const Block &block);
+void WriteTvServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
+void WriteRadioServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
+std::string CaSystemName(std::uint32_t caSystemId);
+
+bool ReadFavGroupBlock(CFdu &doc, const Block &block);
+void WriteFavGroupBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
+
+bool ReadTimerBlock(CFdu &doc, const Block &block);
+void WriteTimerBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
+
+}  // namespace vantrel
