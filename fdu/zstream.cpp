@@ -1,0 +1,91 @@
+#include "zstream.h"
+
+#include <algorithm>
+#include <array>
+#include <limits>
+
+#include "Fdu.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+[[noreturn]] void throwZlibError()
+{
+    // The receiver's tools report every zlib failure with this one word.
+    throw FduError("error");
+}
+
+// The first step of the output buffer; it then doubles as output arrives.
+constexpr std::size_t InitialOutput = 64 * 1024;
+
+}  // namespace
+
+InflateStream::InflateStream()
+{
+    if (inflateInit(&m_stream) != Z_OK)
+        throwZlibError();
+}
+
+InflateStream::~InflateStream()
+{
+    inflateEnd(&m_stream);
+}
+
+std::vector<std::uint8_t> InflateLimited(std::span<const std::uint8_t> packed, std::size_t limit)
+{
+    if (packed.size() > std::numeric_limits<uInt>::max())
+        throwZlibError();
+
+    InflateStream guard;
+    z_stream &z = guard.get();
+    z.next_in = packed.data();
+    z.avail_in = static_cast<uInt>(packed.size());
+
+    std::vector<std::uint8_t> out;
+    std::size_t produced = 0;
+    std::array<std::uint8_t, 4096> scratch{};
+
+    for (;;) {
+        bool intoScratch = produced >= limit;
+        if (!intoScratch) {
+            if (produced == out.size()) {
+                const std::size_t grown = std::max(InitialOutput, out.size() * 2);
+                out.resize(std::min(limit, grown));
+            }
+            const std::size_t room = std::min<std::size_t>(out.size() - produced, std::numeric_limits<uInt>::max());
+            z.next_out = out.data() + produced;
+            z.avail_out = static_cast<uInt>(room);
+        } else {
+            z.next_out = scratch.data();
+            z.avail_out = static_cast<uInt>(scratch.size());
+        }
+        const uInt before = z.avail_out;
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        if (!intoScratch)
+            produced += before - z.avail_out;
+        if (rc == Z_STREAM_END)
+            break;
+        // Z_BUF_ERROR with output room means the packed bytes ran out before
+        // the stream ended; every other code is a damaged or unusable stream.
+        if (rc != Z_OK)
+            throwZlibError();
+    }
+
+    out.resize(produced);
+    return out;
+}
+
+std::vector<std::uint8_t> DeflateLevel9(std::span<const std::uint8_t> data)
+{
+    uLongf packedSize = compressBound(static_cast<uLong>(data.size()));
+    std::vector<std::uint8_t> packed(packedSize);
+    if (compress2(packed.data(), &packedSize, data.data(), static_cast<uLong>(data.size()), 9) != Z_OK)
+        throwZlibError();
+    packed.resize(packedSize);
+    return packed;
+}
+
+}  // namespace vantrel
