@@ -94,6 +94,7 @@ private:
     void installRecordRules();
     void installTimerRules();
     void fillValueLists();
+    void deleteWhere(Table &table, std::string_view expression);
 
     Display *m_display = nullptr;
     const Clock *m_clock = nullptr;

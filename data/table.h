@@ -118,7 +118,7 @@ public:
     // Makes the visible record with this Code current; false (cursor unmoved)
     // when no visible record has it.
     bool locate(std::int32_t code);
-    // Makes view row current (0 <= row < rowCount()); posts a pending record first.
+    // Makes view row current (0 <= row < recordCount()); posts a pending record first.
     void setCurrentRow(int row);
 
     int recordCount() const;  // visible posted records; a pending insert is not counted

@@ -1,0 +1,113 @@
+// Rules of the satellite, LNB, transponder, service, group and favourite
+// tables: defaults of new records, the two display caches, the delete
+// cascades and the position display.
+#include <string>
+
+#include "DataModule_7zi.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+std::int32_t currentCode(const Table &table)
+{
+    RecordView r = table.current();
+    return r.isNull() ? 0 : r.asInt(0);
+}
+
+}  // namespace
+
+void TDM_7zi::installRecordRules()
+{
+    SatelliteTable.afterInsert = [this](Table &t) {
+        t.setInt(SatF::N, t.asInt(SatF::Code) + 1);
+        t.setText(SatF::Name, "New_Satellite");
+        t.setFloat(SatF::USALS, 0.0);
+        t.setInt(SatF::Position, 0);
+        t.setInt(SatF::Lnb_Index, 255);
+        if (m_display)
+            m_display->setStatusValue(1, t.asInt(SatF::N));
+    };
+    SatelliteTable.beforePost = [this](Table &t) { m_satNameCache[t.asInt(SatF::Code)] = t.asText(SatF::Name); };
+    SatelliteTable.afterScroll = [this](Table &t) {
+        if (m_display)
+            m_display->setSpinValue(SpinEdit::TBXSpinEditItem3, t.recNo());
+    };
+
+    LnbTable.afterInsert = [](Table &t) { t.setInt(LnbF::N, t.asInt(LnbF::Code) + 1); };
+
+    TrTable.afterInsert = [this](Table &t) {
+        t.setInt(TrF::N, t.asInt(TrF::Code) + 1);
+        t.setInt(TrF::SatIdx, currentCode(SatelliteTable));
+        t.setInt(TrF::Freq, 0);
+        t.setInt(TrF::Sr, 0);
+        t.setInt(TrF::Polar, 0);
+        t.setBool(TrF::Used, false);
+        if (m_display)
+            m_display->setStatusValue(3, t.asInt(TrF::N));
+    };
+    TrTable.beforePost = [this](Table &t) { m_tpFreqCache[t.asInt(TrF::Code)] = t.asInt(TrF::Freq); };
+    TrTable.afterScroll = [this](Table &t) {
+        if (m_display)
+            m_display->setSpinValue(SpinEdit::TBXSpinEditItem4, t.recNo());
+    };
+
+    ServiceTable.afterInsert = [this](Table &t) {
+        // The new record is pending, so the count is of the records before it.
+        t.setInt(SvcF::LogicalChNum, t.recordCount());
+        t.setInt(SvcF::N, t.asInt(SvcF::Code) + 1);
+        t.setText(SvcF::Name, "New Channel");
+        for (int f : {SvcF::SvcId, SvcF::PmtPid, SvcF::PcrPid, SvcF::VideoPid, SvcF::AudioPid})
+            t.setInt(f, 0);
+        t.setInt(SvcF::TpIdx, currentCode(TrTable));
+        t.setInt(SvcF::FavIdx, 0);
+        t.setInt(SvcF::SoundMode, 0);
+        t.setInt(SvcF::SoundLevel, 0);
+        t.setInt(SvcF::SatIdx, currentCode(SatelliteTable));
+        if (m_display)
+            m_display->setStatusValue(5, t.asInt(SvcF::LogicalChNum));
+    };
+    ServiceTable.beforeDelete = [this](Table &t) {
+        // The favourite entries of a deleted service go with it; the filter
+        // stays at this expression until the favourites view sets its own.
+        FavTable.setFilter("Service_Code = " + std::to_string(t.asInt(SvcF::Code)));
+        FavTable.first();
+        while (!FavTable.eof())
+            FavTable.remove();
+    };
+    ServiceTable.afterScroll = [this](Table &t) {
+        if (!m_display || t.current().isNull())
+            return;
+        const std::int32_t n = t.asInt(SvcF::N);
+        m_display->setSpinValue(SpinEdit::TBXSpinEditItem1, n);
+        m_display->setSpinValue(SpinEdit::TBXSpinEditItem2, n);
+    };
+
+    GroupFavTable.afterInsert = [](Table &t) { t.setInt(GroupF::N, t.asInt(GroupF::Code) + 1); };
+
+    FavTable.afterInsert = [this](Table &t) {
+        t.setInt(FavF::GroupFav_Code, currentCode(GroupFavTable));
+        RecordView service = ServiceTable.current();
+        t.setInt(FavF::Service_Code, service.isNull() ? 0 : service.asInt(SvcF::Code));
+        t.setInt(FavF::TypCh, service.isNull() ? 0 : service.asInt(SvcF::TypCh));
+        t.setText(FavF::SatName, service.isNull() ? std::string() : service.asText(SvcF::SatName));
+    };
+    FavTable.beforeDelete = [this](Table &t) {
+        // The service is found whatever the service filter shows, so deleting
+        // an entry from the favourites view always clears its bit in the mask.
+        RecordView service = ServiceTable.findByCode(t.asInt(FavF::Service_Code));
+        if (service.isNull())
+            return;
+        const std::int32_t group = t.asInt(FavF::GroupFav_Code);
+        std::uint32_t mask = static_cast<std::uint32_t>(service.asInt(SvcF::FavIdx)) & 0xFFFFu;
+        if (group >= 0 && group < 16)
+            mask &= ~(1u << group);
+        ServiceTable.modifyRecord(service, [mask](Table::Editor &e) {
+            e.setInt(SvcF::FavIdx, static_cast<std::int32_t>(mask));
+        });
+    };
+}
+
+}  // namespace vantrel

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "table.h"
+
+namespace vantrel
+{
+
+// The rows of a table's view, in the order the table presents them. Writers
+// walk this snapshot rather than the cursor, so renumbering N in a table
+// sorted on N cannot skip or repeat a record.
+inline std::vector<RecordView> viewRows(const Table &table)
+{
+    std::vector<RecordView> rows;
+    const int n = table.recordCount();
+    rows.reserve(static_cast<std::size_t>(n));
+    for (int r = 0; r < n; ++r)
+        rows.push_back(table.row(r));
+    return rows;
+}
+
+// Sets one integer field of a posted record without moving the cursor.
+inline void setRecordInt(Table &table, RecordView record, int field, std::int32_t value)
+{
+    if (record.asInt(field) == value)
+        return;
+    table.modifyRecord(record, [field, value](Table::Editor &e) { e.setInt(field, value); });
+}
+
+// Bit fields of a record: a table value cut to the width of its bits.
+inline std::uint32_t packBit(bool b, int shift)
+{
+    return static_cast<std::uint32_t>(b ? 1 : 0) << shift;
+}
+inline std::uint32_t packBits(std::int32_t v, std::uint32_t mask, int shift)
+{
+    return (static_cast<std::uint32_t>(v) & mask) << shift;
+}
+
+// A record section: u16 record count at data offset 0, 14 reserved bytes,
+// records from data offset 16.
+inline constexpr std::size_t RecordsOffset = 16;
+
+}  // namespace vantrel

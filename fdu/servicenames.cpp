@@ -1,0 +1,50 @@
+#include "DataModule_7zi.h"
+#include "Fdu.h"
+#include "sectionutil.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+// Empty once leading and trailing characters of code 32 or less are removed.
+bool blank(const std::string &s)
+{
+    for (char c : s) {
+        if (static_cast<unsigned char>(c) > 32)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void CFdu::ResolveServiceNames()
+{
+    Table &services = m_db.ServiceTable;
+    for (RecordView svc : viewRows(services)) {
+        const std::int32_t i = svc.asInt(SvcF::NameIndex);
+        std::string name;
+        int codePage = -1;  // -1: keep what the reader gave
+        if (i >= 0 && static_cast<std::size_t>(i) < ServiceNames.size() && !blank(ServiceNames[static_cast<std::size_t>(i)])) {
+            const std::string &s = ServiceNames[static_cast<std::size_t>(i)];
+            const unsigned char c = static_cast<unsigned char>(s[0]);
+            if (c < 10) {
+                codePage = c;
+                name = s.substr(1);
+            } else {
+                name = s;
+            }
+        } else {
+            name = "SVC_" + std::to_string(svc.asInt(SvcF::SvcId));
+        }
+        services.modifyRecord(svc, [&](Table::Editor &e) {
+            e.setText(SvcF::Name, name);
+            if (codePage >= 0)
+                e.setInt(SvcF::CodePage, codePage);
+        });
+    }
+}
+
+}  // namespace vantrel

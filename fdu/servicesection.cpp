@@ -1,0 +1,181 @@
+// ServiceBlocks: TV services (0xFD030100) and radio services (0xFD030101).
+#include "DataModule_7zi.h"
+#include "Fdu.h"
+#include "bytecursor.h"
+#include "sectionutil.h"
+#include "sections.h"
+#include "workarea.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+constexpr std::size_t ServiceRecordSize = 40;
+
+// Turns a favourite mask into FavTable rows for the service just posted.
+void ExpandFavourites(CFdu &doc, RecordView service, std::uint32_t mask)
+{
+    if (mask == 0)
+        return;
+    TDM_7zi &db = doc.db();
+    Table &favs = db.FavTable;
+    for (int g = 0; g < 16; ++g) {
+        if (!(mask & (1u << g)))
+            continue;
+        ++doc.FavCounts[static_cast<std::size_t>(g)];
+        favs.append();
+        favs.setInt(FavF::GroupFav_Code, g);
+        favs.setInt(FavF::Service_Code, service.asInt(SvcF::Code));
+        favs.setInt(FavF::TypCh, service.asInt(SvcF::TypCh));
+        // The insert rule copies the current service's satellite name; the
+        // service just read is named explicitly, whatever the filter shows.
+        favs.setText(FavF::SatName, db.satNameCache(service.asInt(SvcF::SatIdx)));
+        favs.setInt(FavF::N, doc.FavCounts[static_cast<std::size_t>(g)]);
+        favs.post();
+    }
+}
+
+void writeServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset, bool tv)
+{
+    Table &services = doc.db().ServiceTable;
+    services.setFilter(tv ? "TypCh=1" : "TypCh=0");
+    const std::vector<RecordView> rows = viewRows(services);
+    const std::size_t length = RecordsOffset + ServiceRecordSize * rows.size();
+    WriteBlockHeader(area, blockOffset, tv ? TvServiceBlockId : RadioServiceBlockId,
+                     static_cast<std::uint32_t>(length));
+    ByteWriter out(area.span(blockOffset + BlockHeaderSize, length));
+    out.u16(0, static_cast<std::uint32_t>(rows.size()));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const RecordView svc = rows[k];
+        std::string stored;
+        const std::int32_t codePage = svc.asInt(SvcF::CodePage);
+        if (codePage > 0)
+            stored.push_back(static_cast<char>(codePage));
+        stored += svc.asText(SvcF::Name);
+        const std::int32_t nameIndex = AddName(doc.ServiceNamesOut, std::move(stored));
+        setRecordInt(services, svc, SvcF::NameIndex, nameIndex);
+        setRecordInt(services, svc, SvcF::N, static_cast<std::int32_t>(k) + 1);
+
+        const std::size_t at = RecordsOffset + ServiceRecordSize * k;
+        auto u = [&svc](int field) { return static_cast<std::uint32_t>(svc.asInt(field)); };
+        out.u16(at + 0, u(SvcF::SvcId));
+        out.u16(at + 2, u(SvcF::LogicalChNum));
+        out.u16(at + 4, u(SvcF::PmtPid));
+        out.u16(at + 6, u(SvcF::PcrPid));
+        out.u16(at + 8, u(SvcF::VideoPid));
+        out.u16(at + 10, packBit(svc.asBool(SvcF::IsAc3), 0) | packBits(svc.asInt(SvcF::AudioAuto), 0x1, 1)
+                             | packBits(svc.asInt(SvcF::AudioRes), 0x1, 2)
+                             | packBits(svc.asInt(SvcF::AudioPid), 0x1FFF, 3));
+        out.u16(at + 12, static_cast<std::uint32_t>(nameIndex));
+        out.u16(at + 14, static_cast<std::uint32_t>(MapValue(doc.TransponderPosition, svc.asInt(SvcF::TpIdx))));
+        out.u32(at + 16, u(SvcF::FavIdx));
+        out.u32(at + 20, u(SvcF::CaSystemId));
+        out.u16(at + 24, u(SvcF::CurCaSystem));
+        out.u8(at + 26, packBits(svc.asInt(SvcF::TunerNum), 0x3, 0) | packBit(svc.asBool(SvcF::IsSkip), 2)
+                            | packBit(svc.asBool(SvcF::IsCas), 3) | packBit(svc.asBool(SvcF::IsLock), 4)
+                            | packBits(svc.asInt(SvcF::IsRenamed), 0x1, 5)
+                            | packBits(svc.asInt(SvcF::IsEitAvail), 0x3, 6));
+        out.u8(at + 27, packBits(svc.asInt(SvcF::SoundMode), 0x7, 0) | packBits(svc.asInt(SvcF::SoundLevel), 0x3, 3)
+                            | packBits(svc.asInt(SvcF::MarkBit), 0x1, 5) | packBits(svc.asInt(SvcF::DelCheck), 0x1, 6));
+        out.u16(at + 28, u(SvcF::ResBit));
+    }
+    services.setFilter("");
+}
+
+}  // namespace
+
+std::string CaSystemName(std::uint32_t caSystemId)
+{
+    switch (caSystemId) {
+    case 0x00000001: return "SECA";
+    case 0x00000002: return "VICS";
+    case 0x00000004: return "IRDT";
+    case 0x00000008: return "NDS";
+    case 0x00000010: return "CONAX";
+    case 0x00000020: return "CRYPTO";
+    case 0x00000040: return "PWRVU";
+    case 0x00000080: return "ALPHA";
+    case 0x00000100: return "BETAD";
+    case 0x00000200: return "BETA";
+    case 0x00000400: return "NAGR";
+    case 0x00000800: return "NAGR2";
+    case 0x00001000: return "SKY";
+    case 0x00002000: return "DCRYPT";
+    case 0x00004000: return "XCRYPT";
+    case 0x00008000: return "BEV";
+    case 0x00010000: return "BISS";
+    case 0x00100000: return "FCARD";
+    case 0xCA000000: return "UNKNOWN";
+    default: return {};
+    }
+}
+
+bool ReadServiceBlock(CFdu &doc, const Block &block)
+{
+    TDM_7zi &db = doc.db();
+    Table &services = db.ServiceTable;
+    const bool tv = block.id == TvServiceBlockId;
+    ByteReader in(block.data);
+    const std::uint32_t count = in.u16(0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = RecordsOffset + ServiceRecordSize * i;
+        services.append();
+        services.setInt(SvcF::N, tv ? ++doc.TvCount : ++doc.RadioCount);
+        services.setInt(SvcF::SvcId, in.u16(at + 0));
+        services.setInt(SvcF::LogicalChNum, in.u16(at + 2));
+        services.setInt(SvcF::PmtPid, in.u16(at + 4));
+        services.setInt(SvcF::PcrPid, in.u16(at + 6));
+        services.setInt(SvcF::VideoPid, in.u16(at + 8));
+        const std::uint16_t audio = in.u16(at + 10);
+        services.setBool(SvcF::IsAc3, audio & 0x1);
+        services.setInt(SvcF::AudioAuto, (audio >> 1) & 0x1);
+        services.setInt(SvcF::AudioRes, (audio >> 2) & 0x1);
+        services.setInt(SvcF::AudioPid, audio >> 3);
+        services.setInt(SvcF::NameIndex, in.u16(at + 12));
+        const std::int32_t tpIdx = in.u16(at + 14);
+        services.setInt(SvcF::TpIdx, tpIdx);
+        const std::uint32_t favIdx = in.u32(at + 16);
+        const std::uint32_t caSystemId = in.u32(at + 20);
+        services.setInt(SvcF::FavIdx, static_cast<std::int32_t>(favIdx));
+        services.setInt(SvcF::CaSystemId, static_cast<std::int32_t>(caSystemId));
+        services.setText(SvcF::CaSystem, CaSystemName(caSystemId));
+        services.setInt(SvcF::CurCaSystem, in.u16(at + 24));
+        const std::uint8_t flags = in.u8(at + 26);
+        services.setInt(SvcF::TunerNum, flags & 0x3);
+        services.setBool(SvcF::IsSkip, flags & 0x04);
+        services.setBool(SvcF::IsCas, flags & 0x08);
+        services.setBool(SvcF::IsLock, flags & 0x10);
+        services.setInt(SvcF::IsRenamed, (flags >> 5) & 0x1);
+        services.setInt(SvcF::IsEitAvail, (flags >> 6) & 0x3);
+        const std::uint8_t sound = in.u8(at + 27);
+        services.setInt(SvcF::SoundMode, sound & 0x7);
+        services.setInt(SvcF::SoundLevel, (sound >> 3) & 0x3);
+        services.setInt(SvcF::MarkBit, (sound >> 5) & 0x1);
+        services.setInt(SvcF::DelCheck, (sound >> 6) & 0x1);
+        services.setInt(SvcF::ResBit, in.u16(at + 28));
+        services.setInt(SvcF::TypCh, tv ? 1 : 0);
+        services.setInt(SvcF::SatIdx, MapValue(doc.TransponderSatellite, tpIdx));
+        const std::int32_t code = services.asInt(SvcF::Code);
+        services.post();
+
+        RecordView tp = db.TrTable.findByCode(tpIdx);
+        if (!tp.isNull() && !tp.asBool(TrF::Used))
+            db.TrTable.modifyRecord(tp, [](Table::Editor &e) { e.setBool(TrF::Used, true); });
+        ExpandFavourites(doc, services.findByCode(code), favIdx);
+    }
+    return true;
+}
+
+void WriteTvServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
+{
+    writeServiceBlock(doc, area, blockOffset, true);
+}
+
+void WriteRadioServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
+{
+    writeServiceBlock(doc, area, blockOffset, false);
+}
+
+}  // namespace vantrel

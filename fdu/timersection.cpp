@@ -1,0 +1,128 @@
+// TimerBlock (0xFD050200): event timers with hour/minute bytes and Modified
+// Julian Dates; a timer names its service by kind and place in its block.
+#include <cstdlib>
+#include <string>
+
+#include "DataModule_7zi.h"
+#include "Fdu.h"
+#include "bytecursor.h"
+#include "sectionutil.h"
+#include "sections.h"
+#include "workarea.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+constexpr std::size_t TimerRecordSize = 20;
+constexpr std::uint32_t MaxTimers = 64;
+constexpr std::int32_t SecondsPerDay = 24 * 60 * 60;
+// Modified Julian Date of 1970-01-01, the origin of table dates.
+constexpr std::int32_t MjdOfUnixEpoch = 40587;
+
+std::int32_t timeOfDay(std::uint8_t hour, std::uint8_t minute)
+{
+    if (hour > 23 || minute > 59)
+        throw FduError("Invalid argument to time encode");
+    return hour * 3600 + minute * 60;
+}
+
+// A hexadecimal digit of the mode byte read as decimal text: A to F do not convert.
+std::int32_t decimalDigit(unsigned digit)
+{
+    if (digit > 9) {
+        const char text[] = {static_cast<char>('A' + (digit - 10)), 0};
+        throw FduError(std::string("'") + text + "' is not a valid integer value");
+    }
+    return static_cast<std::int32_t>(digit);
+}
+
+std::int32_t findServiceCode(Table &services, std::int32_t kind, std::int32_t number)
+{
+    services.setFilter("TypCh = " + std::to_string(kind) + " and N =" + std::to_string(number + 1));
+    const std::int32_t code = services.isEmpty() ? 0 : services.row(0).asInt(SvcF::Code);
+    services.setFilter("");
+    return code;
+}
+
+}  // namespace
+
+bool ReadTimerBlock(CFdu &doc, const Block &block)
+{
+    TDM_7zi &db = doc.db();
+    Table &timers = db.AlarmTable;
+    ByteReader in(block.data);
+    const std::uint32_t count = in.u16(0);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const std::size_t at = RecordsOffset + TimerRecordSize * i;
+        const std::uint16_t startDate = in.u16(at + 2);
+        if (startDate == 0)
+            continue;
+        timers.append();
+        const std::int32_t start = timeOfDay(in.u8(at + 1), in.u8(at + 0));
+        timers.setInt(AlarmF::STime, start);
+        const std::int32_t end = timeOfDay(in.u8(at + 5), in.u8(at + 4));
+        timers.setInt(AlarmF::ETime, end);
+        // Across midnight when the end is not later; a whole day when equal.
+        timers.setInt(AlarmF::LongTime, end > start ? end - start : SecondsPerDay - start + end);
+        timers.setInt(AlarmF::SDate, startDate - MjdOfUnixEpoch);
+        timers.setInt(AlarmF::alarmType, in.u8(at + 17));
+        const std::uint8_t modeKind = in.u8(at + 16);
+        timers.setInt(AlarmF::alarmMode, decimalDigit(modeKind >> 4));
+        const std::int32_t kind = decimalDigit(modeKind & 0x0F) == 0 ? 1 : 0;
+        timers.setInt(AlarmF::alarmSvcType, kind);
+        timers.setInt(AlarmF::SvcIdx, findServiceCode(db.ServiceTable, kind, in.u16(at + 10)));
+        timers.setInt(AlarmF::alarmDays, in.u8(at + 18));
+        timers.post();
+    }
+    timers.refresh();
+    return count <= MaxTimers;
+}
+
+void WriteTimerBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
+{
+    const TDM_7zi &db = doc.db();
+    const std::vector<RecordView> rows = viewRows(db.AlarmTable);
+    const std::size_t length = RecordsOffset + TimerRecordSize * rows.size();
+    WriteBlockHeader(area, blockOffset, TimerBlockId, static_cast<std::uint32_t>(length));
+    ByteWriter out(area.span(blockOffset + BlockHeaderSize, length));
+    out.u16(0, static_cast<std::uint32_t>(rows.size()));
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const RecordView timer = rows[k];
+        const std::size_t at = RecordsOffset + TimerRecordSize * k;
+        const std::int32_t start = timer.asInt(AlarmF::STime);
+        const std::int32_t end = timer.asInt(AlarmF::ETime);
+        out.u8(at + 0, static_cast<std::uint32_t>(start / 60 % 60));
+        out.u8(at + 1, static_cast<std::uint32_t>(start / 3600));
+        out.u8(at + 4, static_cast<std::uint32_t>(end / 60 % 60));
+        out.u8(at + 5, static_cast<std::uint32_t>(end / 3600));
+        const std::uint32_t startDate
+            = static_cast<std::uint32_t>(timer.asInt(AlarmF::SDate) + MjdOfUnixEpoch) & 0xFFFF;
+        out.u16(at + 2, startDate);
+        out.u16(at + 6, start > end ? (startDate + 1) & 0xFFFF : startDate);
+        out.u16(at + 8, 255);
+
+        // A timer whose service is gone keeps its own kind and names the
+        // first service of it, instead of failing the save.
+        const RecordView service = db.ServiceTable.findByCode(timer.asInt(AlarmF::SvcIdx));
+        std::uint32_t number = 0;
+        std::uint32_t kindDigit = timer.asInt(AlarmF::alarmSvcType) == 0 ? 1 : 0;
+        if (!service.isNull()) {
+            number = static_cast<std::uint32_t>(service.asInt(SvcF::N) - 1);
+            kindDigit = service.asInt(SvcF::TypCh) != 0 ? 0 : 1;
+        }
+        out.u16(at + 10, number);
+        // The mode byte is the hexadecimal number whose digits are the mode's
+        // decimal text and the kind digit, cut to 8 bits: only the mode's last
+        // decimal digit survives.
+        const std::uint32_t modeDigit = static_cast<std::uint32_t>(std::abs(timer.asInt(AlarmF::alarmMode) % 10));
+        out.u8(at + 16, (modeDigit << 4) | kindDigit);
+        out.u8(at + 17, static_cast<std::uint32_t>(timer.asInt(AlarmF::alarmType)));
+        out.u8(at + 18, static_cast<std::uint32_t>(timer.asInt(AlarmF::alarmDays)));
+        out.u8(at + 19, 1);
+    }
+}
+
+}  // namespace vantrel
