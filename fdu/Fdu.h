@@ -58,6 +58,17 @@ struct FduSaveOutcome
     bool saved() const { return result == FduOk && error.empty(); }
 };
 
+// One entry of the root container's block table as the last load saw it.
+struct RootBlockReport
+{
+    int index = 0;
+    std::uint32_t id = 0;  // from the block's own header
+    std::uint32_t offset = 0;  // from the start of the container's data
+    std::uint32_t length = 0;  // stored length from the header; 0 when the header lies outside the data
+    std::uint8_t packed = 0;
+    bool accepted = false;
+};
+
 inline constexpr std::size_t PreservedAreaSize = 1836;
 inline constexpr std::size_t FavGroupNamesSize = 16 * 128;
 
@@ -111,6 +122,10 @@ public:
     std::string VersionText;  // raw bytes up to the first zero
     std::array<int, 16> FavCounts{};
     std::array<std::uint8_t, PreservedAreaSize> PreservedArea{};
+
+    // The root container's block table as the last load walked it (free
+    // entries left out); filled by the walk, cleared by Load.
+    std::vector<RootBlockReport> RootBlocks;
 
     // Position maps of the section writers (and the slot-to-satellite map of
     // the transponder reader). They live as long as the document; a Code never
