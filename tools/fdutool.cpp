@@ -1,0 +1,125 @@
+// fdutool: the command-line face of the channel database and the FDU
+// document. It loads and saves exactly as the editor's Open and Save do.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <string_view>
+
+#include "DataModule_7zi.h"
+#include "Fdu.h"
+#include "jsondump.h"
+#include "text1251.h"
+
+using namespace vantrel;
+
+namespace
+{
+
+constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
+  info FILE       load FILE and print its size, version, table counts and root blocks
+  dump FILE       load FILE and print the tables as JSON
+  resave IN OUT   load IN and save it to OUT as the editor's Save does
+  --help          show this text
+Exit status: 0 done, 1 not loaded or not written, 2 bad usage.
+)";
+
+// The editor's Open: filters cleared, grids detached, tables emptied,
+// document reset, then the load.
+bool open(TDM_7zi &db, CFdu &doc, const std::string &path)
+{
+    db.ClearFilters();
+    db.DetachControls();
+    db.ReopenTables();
+    doc.Reset();
+    const FduLoadOutcome outcome = doc.Load(path);
+    db.AttachControls();
+    if (outcome.loaded())
+        return true;
+    std::string message = outcome.message.empty() ? CFdu::ResultMessage(outcome.result) : outcome.message;
+    for (char &c : message) {
+        if (c == '\n' || c == '\r')
+            c = ' ';
+    }
+    std::cerr << "fdutool: " << path << ": " << message << '\n';
+    return false;
+}
+
+int info(const std::string &path)
+{
+    TDM_7zi db;
+    CFdu doc(db);
+    if (!open(db, doc, path))
+        return 1;
+    std::cout << "File: " << path << '\n'
+              << "Size: " << doc.FileSize << " bytes\n"
+              << "Version: " << cp1251ToUtf8(doc.VersionText) << '\n'
+              << "Tables:\n";
+    for (const Table *t : {&db.SatelliteTable, &db.LnbTable, &db.TrTable, &db.ServiceTable, &db.GroupFavTable,
+                           &db.FavTable, &db.AlarmTable}) {
+        char line[64];
+        std::snprintf(line, sizeof line, "  %-14s %6d\n", t->name().c_str(), t->totalRecordCount());
+        std::cout << line;
+    }
+    std::cout << "Root blocks:\n";
+    for (const RootBlockReport &b : doc.RootBlocks) {
+        char line[128];
+        std::snprintf(line, sizeof line, "  %2d  id 0x%08X  offset %8u  length %8u  %-6s  %s\n", b.index, b.id,
+                      b.offset, b.length, b.packed == 0 ? "stored" : "packed", b.accepted ? "accepted" : "skipped");
+        std::cout << line;
+    }
+    return 0;
+}
+
+int dump(const std::string &path)
+{
+    TDM_7zi db;
+    CFdu doc(db);
+    if (!open(db, doc, path))
+        return 1;
+    writeJsonDump(std::cout, doc, db);
+    std::cout.flush();
+    return std::cout ? 0 : 1;
+}
+
+int resave(const std::string &in, const std::string &out)
+{
+    TDM_7zi db;
+    CFdu doc(db);
+    if (!open(db, doc, in))
+        return 1;
+    // The editor's Save: filters cleared, grids detached, document reset.
+    db.ClearFilters();
+    db.DetachControls();
+    doc.Reset();
+    const FduSaveOutcome saved = doc.Save(out);
+    db.AttachControls();
+    if (saved.saved())
+        return 0;
+    std::cerr << "fdutool: " << out << ": "
+              << (saved.error.empty() ? CFdu::ResultMessage(saved.result) : saved.error) << '\n';
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const std::string_view command = argc > 1 ? argv[1] : "";
+    try {
+        if (command == "--help" && argc == 2) {
+            std::cout << Usage;
+            return 0;
+        }
+        if (command == "info" && argc == 3)
+            return info(argv[2]);
+        if (command == "dump" && argc == 3)
+            return dump(argv[2]);
+        if (command == "resave" && argc == 4)
+            return resave(argv[2], argv[3]);
+    } catch (const std::exception &e) {
+        std::cerr << "fdutool: " << e.what() << '\n';
+        return 1;
+    }
+    std::cout << Usage;
+    return 2;
+}
