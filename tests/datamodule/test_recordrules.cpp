@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include "DataModule_7zi.h"
+#include "recordingdisplay.h"
+#include "text1251.h"
+
+using namespace vantrel;
+using vantrel::testing::RecordingDisplay;
+
+namespace
+{
+
+class RecordRules : public ::testing::Test
+{
+protected:
+    RecordingDisplay display;
+    TDM_7zi db{&display};
+
+    std::int32_t addSatellite(const std::string &name)
+    {
+        db.SatelliteTable.append();
+        db.SatelliteTable.setText(SatF::Name, name);
+        db.SatelliteTable.post();
+        return db.SatelliteTable.asInt(SatF::Code);
+    }
+    std::int32_t addTransponder(std::int32_t freq)
+    {
+        db.TrTable.append();
+        db.TrTable.setInt(TrF::Freq, freq);
+        db.TrTable.post();
+        return db.TrTable.asInt(TrF::Code);
+    }
+    std::int32_t addService(std::int32_t typCh, std::int32_t tpIdx, std::int32_t favIdx = 0)
+    {
+        db.ServiceTable.append();
+        db.ServiceTable.setInt(SvcF::TypCh, typCh);
+        db.ServiceTable.setInt(SvcF::TpIdx, tpIdx);
+        db.ServiceTable.setInt(SvcF::FavIdx, favIdx);
+        db.ServiceTable.post();
+        return db.ServiceTable.asInt(SvcF::Code);
+    }
+    void addFavourite(std::int32_t group, std::int32_t service)
+    {
+        db.FavTable.append();
+        db.FavTable.setInt(FavF::GroupFav_Code, group);
+        db.FavTable.setInt(FavF::Service_Code, service);
+        db.FavTable.post();
+    }
+    std::int32_t favIdxOf(std::int32_t service) const
+    {
+        return db.ServiceTable.findByCode(service).asInt(SvcF::FavIdx);
+    }
+};
+
+TEST_F(RecordRules, ValueListsHoldExactlyTheirRowsAcrossReopens)
+{
+    struct Case
+    {
+        const Table *list;
+        std::vector<const char *> names;
+    };
+    const Case cases[] = {
+        {&db.PolarName, {"V", "H"}},
+        {&db.SoundMode, {"Stereo", "Mono", "Left", "Right"}},
+        {&db.ChMode, {"Radio", "TV"}},
+        {&db.PositionerMode, {"Off", "DiSEqC 1.2", "USALS"}},
+        {&db.DiSEqC_10Mode, {"Off", "1/4", "2/4", "3/4", "4/4"}},
+        {&db.DiSEqC_11Mode, {"Off", "1/4", "2/4", "3/4", "4/4"}},
+        {&db.TypLNBMode,
+         {"Single", "Universal", "OCS-DP", "Legacy Twin 1", "Legacy Twin 2", "Legacy Quad 1", "Legacy Quad 2"}},
+        {&db.AlarmMode, {"Off", "Один раз", "Ежедневно", "Еженедельно"}},
+        {&db.AlarmType, {"Play", "Recording"}},
+    };
+    for (int reopen = 0; reopen < 2; ++reopen) {
+        for (const Case &c : cases) {
+            ASSERT_EQ(c.list->totalRecordCount(), static_cast<int>(c.names.size())) << c.list->name();
+            for (std::size_t i = 0; i < c.names.size(); ++i) {
+                const RecordView row = c.list->atPosition(static_cast<int>(i) + 1);
+                EXPECT_EQ(row.asInt(ListF::Code), static_cast<int>(i)) << c.list->name();
+                EXPECT_EQ(cp1251ToUtf8(row.asText(ListF::Name)), c.names[i]) << c.list->name();
+            }
+        }
+        db.ReopenTables();
+    }
+}
+
+TEST_F(RecordRules, NewSatelliteAfterThreeGetsItsDefaults)
+{
+    for (const char *name : {"Astra", "Hotbird", "Amos"})
+        addSatellite(name);
+    db.SatelliteTable.append();
+    EXPECT_EQ(db.SatelliteTable.asInt(SatF::Code), 3);
+    EXPECT_EQ(db.SatelliteTable.asInt(SatF::N), 4);
+    EXPECT_EQ(db.SatelliteTable.asText(SatF::Name), "New_Satellite");
+    EXPECT_EQ(db.SatelliteTable.asInt(SatF::Lnb_Index), 255);
+    EXPECT_EQ(display.status[1], "4");
+    db.SatelliteTable.post();
+    EXPECT_EQ(display.spins[SpinEdit::TBXSpinEditItem3], "4");
+}
+
+TEST_F(RecordRules, NewTransponderAndServiceTakeTheCurrentSatelliteAndTransponder)
+{
+    addTransponder(11766);  // no satellite yet
+    EXPECT_EQ(db.TrTable.asInt(TrF::SatIdx), 0);
+    EXPECT_EQ(display.status[3], "1");
+
+    addSatellite("Astra");
+    const std::int32_t sat = addSatellite("Eutelsat");
+    const std::int32_t tp = addTransponder(12188);
+    EXPECT_EQ(db.TrTable.asInt(TrF::SatIdx), sat);
+    EXPECT_FALSE(db.TrTable.asBool(TrF::Used));
+
+    db.ServiceTable.append();
+    EXPECT_EQ(db.ServiceTable.asInt(SvcF::TpIdx), tp);
+    EXPECT_EQ(db.ServiceTable.asInt(SvcF::SatIdx), sat);
+    EXPECT_EQ(db.ServiceTable.asText(SvcF::Name), "New Channel");
+    EXPECT_EQ(db.ServiceTable.asInt(SvcF::N), 1);
+    db.ServiceTable.cancel();
+}
+
+TEST_F(RecordRules, LogicalChannelNumberCountsTheServicesTheViewShows)
+{
+    for (int i = 0; i < 12; ++i)
+        addService(1, 0);
+    for (int i = 0; i < 5; ++i)
+        addService(0, 0);
+    db.ServiceTable.setFilter("TypCh=1");
+    db.ServiceTable.append();
+    EXPECT_EQ(db.ServiceTable.asInt(SvcF::LogicalChNum), 12);
+    EXPECT_EQ(display.status[5], "12");
+    db.ServiceTable.cancel();
+}
+
+TEST_F(RecordRules, CachesFeedTheCalculatedNamesAndOutliveReopens)
+{
+    const std::int32_t sat = addSatellite("Astra");
+    const std::int32_t tp = addTransponder(11766);
+    const std::int32_t svc = addService(1, tp);
+    EXPECT_EQ(db.TrTable.findByCode(tp).asText(TrF::SatName), "Astra");
+    EXPECT_EQ(db.ServiceTable.findByCode(svc).asText(SvcF::SatName), "Astra");
+    EXPECT_EQ(db.ServiceTable.findByCode(svc).asInt(SvcF::TpName), 11766);
+
+    ASSERT_TRUE(db.SatelliteTable.locate(sat));
+    db.SatelliteTable.edit();
+    db.SatelliteTable.setText(SatF::Name, "Astra 1N");
+    db.SatelliteTable.post();
+    ASSERT_TRUE(db.TrTable.locate(tp));
+    db.TrTable.edit();
+    db.TrTable.setInt(TrF::Freq, 12015);
+    db.TrTable.post();
+    EXPECT_EQ(db.TrTable.findByCode(tp).asText(TrF::SatName), "Astra 1N");
+    EXPECT_EQ(db.ServiceTable.findByCode(svc).asText(SvcF::SatName), "Astra 1N");
+    EXPECT_EQ(db.ServiceTable.findByCode(svc).asInt(SvcF::TpName), 12015);
+
+    // A Code far beyond any file's range has its entry too.
+    db.TrTable.append();
+    db.TrTable.setInt(TrF::Code, 50000);
+    db.TrTable.setInt(TrF::Freq, 10714);
+    db.TrTable.post();
+    EXPECT_EQ(db.tpFreqCache(50000), 10714);
+    EXPECT_EQ(db.tpFreqCache(49999), 0);
+
+    // Reopening keeps what was posted under a Code.
+    db.ReopenTables();
+    const std::int32_t again = addService(1, tp);
+    EXPECT_EQ(db.ServiceTable.findByCode(again).asInt(SvcF::TpName), 12015);
+}
+
+TEST_F(RecordRules, DeletingAServiceDeletesItsFavouriteEntries)
+{
+    const std::int32_t keep = addService(1, 0, 0x1);
+    const std::int32_t gone = addService(1, 0, 0x9);
+    addFavourite(0, keep);
+    addFavourite(0, gone);
+    addFavourite(3, gone);
+
+    ASSERT_TRUE(db.ServiceTable.locate(gone));
+    db.ServiceTable.remove();
+
+    EXPECT_TRUE(db.ServiceTable.findByCode(gone).isNull());
+    EXPECT_EQ(db.FavTable.filter(), "Service_Code = " + std::to_string(gone));
+    EXPECT_EQ(db.FavTable.recordCount(), 0);
+    db.FavTable.setFilter("");
+    ASSERT_EQ(db.FavTable.recordCount(), 1);
+    EXPECT_EQ(db.FavTable.row(0).asInt(FavF::Service_Code), keep);
+    EXPECT_EQ(favIdxOf(keep), 0x1);
+}
+
+TEST_F(RecordRules, DeletingAFavouriteEntryClearsItsBitWhateverTheViewsShow)
+{
+    const std::int32_t radio = addService(0, 0, 0x9);
+    addFavourite(0, radio);
+    addFavourite(3, radio);
+    // The service is hidden by the TV filter and another group is current.
+    db.GroupFavTable.append();
+    db.GroupFavTable.post();
+    db.ServiceTable.setFilter("TypCh=1");
+
+    db.FavTable.setFilter("GroupFav_Code=3");
+    ASSERT_EQ(db.FavTable.recordCount(), 1);
+    db.FavTable.remove();
+    EXPECT_EQ(favIdxOf(radio), 0x1);
+
+    // Bits 16 and up do not survive the rule: the mask is handled as 16 bits.
+    db.ServiceTable.setFilter("");
+    ASSERT_TRUE(db.ServiceTable.locate(radio));
+    db.ServiceTable.edit();
+    db.ServiceTable.setInt(SvcF::FavIdx, 0x10001);
+    db.ServiceTable.post();
+    db.FavTable.setFilter("GroupFav_Code=0");
+    db.FavTable.remove();
+    EXPECT_EQ(favIdxOf(radio), 0);
+}
+
+TEST_F(RecordRules, FavouriteEntryCopiesTheSatelliteNameButFollowsTheServiceName)
+{
+    addSatellite("Astra");
+    const std::int32_t svc = addService(1, 0);
+    db.ServiceTable.edit();
+    db.ServiceTable.setText(SvcF::Name, "Первый");
+    db.ServiceTable.post();
+    db.FavTable.append();
+    EXPECT_EQ(db.FavTable.asInt(FavF::Service_Code), svc);
+    EXPECT_EQ(db.FavTable.asInt(FavF::TypCh), 1);
+    db.FavTable.post();
+
+    db.SatelliteTable.edit();
+    db.SatelliteTable.setText(SatF::Name, "Renamed");
+    db.SatelliteTable.post();
+    db.ServiceTable.edit();
+    db.ServiceTable.setText(SvcF::Name, "Second");
+    db.ServiceTable.post();
+
+    const RecordView fav = db.FavTable.row(0);
+    EXPECT_EQ(fav.asText(FavF::SatName), "Astra");
+    EXPECT_EQ(fav.asText(FavF::SeviceName), "Second");
+}
+
+TEST_F(RecordRules, DeleteServicesWhereRemovesExactlyTheMatchesAndKeepsTheFilter)
+{
+    for (std::int32_t tp : {7, 3, 7, 7, 4})
+        addService(1, tp);
+    db.ServiceTable.setFilter("TypCh=0");
+    db.DeleteServicesWhere("TpIdx=7");
+    EXPECT_EQ(db.ServiceTable.filter(), "TpIdx=7");
+    EXPECT_EQ(db.ServiceTable.recordCount(), 0);
+    EXPECT_EQ(db.ServiceTable.totalRecordCount(), 2);
+    EXPECT_TRUE(db.ServiceTable_DataSource.isBound());
+    EXPECT_FALSE(db.ServiceTable.controlsDisabled());
+
+    EXPECT_THROW(db.DeleteServicesWhere("TpIdx=="), TableError);
+    EXPECT_TRUE(db.ServiceTable_DataSource.isBound());
+    EXPECT_EQ(db.ServiceTable.totalRecordCount(), 2);
+}
+
+TEST_F(RecordRules, HousekeepingLeavesTheTimerTableAlone)
+{
+    db.AlarmTable.setFilter("alarmMode=1");
+    db.ClearFilters();
+    EXPECT_EQ(db.AlarmTable.filter(), "alarmMode=1");
+
+    db.DetachControls();
+    EXPECT_TRUE(db.AlarmTableSource.isBound());
+    EXPECT_FALSE(db.ServiceTable_DataSource.isBound());
+    EXPECT_TRUE(db.AlarmTable.controlsDisabled());
+    // Suspends nest: a delete operation inside a detached command re-binds
+    // the sources but leaves the tables suspended until the outer attach.
+    db.DeleteTranspondersWhere("Freq=1");
+    EXPECT_TRUE(db.TrTable_DataSource.isBound());
+    EXPECT_TRUE(db.TrTable.controlsDisabled());
+    db.AttachControls();
+    EXPECT_FALSE(db.TrTable.controlsDisabled());
+}
+
+TEST_F(RecordRules, ReopenedTablesGiveCodesFromZero)
+{
+    addSatellite("A");
+    addSatellite("B");
+    db.ReopenTables();
+    EXPECT_EQ(addSatellite("C"), 0);
+    EXPECT_EQ(db.SatelliteTable.totalRecordCount(), 1);
+}
+
+}  // namespace
