@@ -233,6 +233,7 @@ FduLoadOutcome CFdu::Load(const std::string &path)
 {
     FduLoadOutcome outcome;
     std::vector<std::uint8_t> image;
+    RootBlocks.clear();
     try {
         const FduResult result = ReadFile(path, image);
         if (result != FduOk) {

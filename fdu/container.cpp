@@ -115,6 +115,21 @@ BlockHeader readHeader(std::span<const std::uint8_t> bytes)
     return h;
 }
 
+RootBlockReport reportEntry(int index, std::uint32_t offset, std::span<const std::uint8_t> region, bool accepted)
+{
+    RootBlockReport report;
+    report.index = index;
+    report.offset = offset;
+    report.accepted = accepted;
+    if (region.size() >= BlockHeaderSize) {
+        const BlockHeader h = readHeader(region);
+        report.id = h.id;
+        report.length = h.length;
+        report.packed = h.packed;
+    }
+    return report;
+}
+
 }  // namespace
 
 void WriteBlockHeader(WorkArea &area, std::size_t blockOffset, std::uint32_t id, std::uint32_t length)
@@ -175,7 +190,10 @@ bool WalkContainer(CFdu &doc, const Block &block, int depth)
         if (offset == FreeEntry)
             continue;
         // A rejected sub-block is skipped; the rest of the container still loads.
-        ParseBlock(doc, r.tail(offset), depth + 1);
+        const std::span<const std::uint8_t> region = r.tail(offset);
+        const bool accepted = ParseBlock(doc, region, depth + 1);
+        if (depth == 0)
+            doc.RootBlocks.push_back(reportEntry(static_cast<int>(i), offset, region, accepted));
     }
     doc.ResolveServiceNames();
     return true;
@@ -269,6 +287,8 @@ std::uint32_t BuildContainer(CFdu &doc, WorkArea &area, std::span<const SectionW
     const std::uint32_t length = static_cast<std::uint32_t>(next);
     ByteWriter(area.span(rootData, 2)).u16(0, static_cast<std::uint32_t>(writers.size()));
     ByteWriter(area.span(RootOffset, BlockHeaderSize)).u32(4, length);
+    // The fill after the last block belongs to the container too.
+    area.span(rootData, length);
     return length;
 }
 
