@@ -1,0 +1,63 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+namespace vantrel::bench
+{
+
+// A measured operation and its floor: the benchmark `name` and its twin
+// `name + "_floor"` in the same program. The aim is either a ratio to the
+// floor or an absolute time per unit; neither is enforced, only printed.
+struct Comparison
+{
+    std::string name;
+    std::string unit;  // what one iteration is divided into ("record"); empty = per iteration
+    double unitsPerIteration = 1.0;
+    double maxRatio = 0.0;  // aim: time <= maxRatio * floor; 0 = no ratio aim
+    double maxNanosPerUnit = 0.0;  // aim: time per unit < this; 0 = no absolute aim
+};
+
+// Registers a comparison for the table printed after the run. Call before
+// runBenchmarks().
+void addComparison(Comparison comparison);
+const std::vector<Comparison> &comparisons();
+
+// Passes every report on to the reporter the command line asked for
+// (console, JSON or CSV) and keeps each benchmark's wall time per iteration,
+// so the ratio table can be printed once the run is over.
+class RatioReporter final : public benchmark::BenchmarkReporter
+{
+public:
+    explicit RatioReporter(std::unique_ptr<benchmark::BenchmarkReporter> inner);
+
+    bool ReportContext(const Context &context) override;
+    void ReportRuns(const std::vector<Run> &reports) override;
+    void Finalize() override;
+
+    // The table "operation  time  floor  ratio  aim", one line per
+    // registered comparison; a missing or failed benchmark shows why.
+    void printTable(std::ostream &out) const;
+
+private:
+    struct Measured
+    {
+        double nanosSum = 0.0;  // over the repetitions seen
+        int samples = 0;
+        double medianNanos = -1.0;  // from the median aggregate when repetitions ran
+        std::string error;
+
+        double nanos() const { return medianNanos >= 0.0 ? medianNanos : nanosSum / samples; }
+        bool valid() const { return error.empty() && (medianNanos >= 0.0 || samples > 0); }
+    };
+
+    std::unique_ptr<benchmark::BenchmarkReporter> m_inner;
+    std::map<std::string, Measured> m_results;  // by function name
+};
+
+}  // namespace vantrel::bench
