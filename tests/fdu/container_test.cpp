@@ -347,6 +347,7 @@ TEST_F(ContainerTest, ContainerTableMustFitAndHoldAtMost64Entries)
 {
     ContainerBuilder full;
     full.add(versionBlock("v"));
+    full.place(Bytes(200, 0));  // room for a 65th entry, so only the count is wrong below
     full.setCount(64);  // the other 63 entries are free
     EXPECT_TRUE(parse(full.block()));
     EXPECT_EQ(doc.VersionText, "v");
