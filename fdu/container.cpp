@@ -26,6 +26,13 @@ constexpr std::size_t RootOffset = 1024;
 // Nested containers are legal, but a file can make one contain itself (a
 // packed block may unpack into a container pointing at a packed copy of it).
 constexpr int MaxContainerDepth = 16;
+// Depth alone does not bound the work: 64 entries that all point at the same
+// nested container, repeated 16 levels down, would take 64^16 walks. Real
+// files hold one container, rarely a few.
+constexpr int MaxContainersPerRoot = 256;
+// Containers walked since the root's ParseBlock began (one load runs on one
+// thread, and only the root call, depth 0, starts a new count).
+thread_local int containersWalked = 0;
 // Far above any real database; keeps a forged `check` from claiming gigabytes.
 constexpr std::uint32_t MaxUnpackedLength = 16U * 1024U * 1024U;
 
@@ -63,7 +70,7 @@ bool favGroupsFit(const Block &block)
 
 bool containerFits(const Block &block, int depth)
 {
-    if (depth > MaxContainerDepth)
+    if (depth > MaxContainerDepth || containersWalked >= MaxContainersPerRoot)
         return false;
     ByteReader r(block.data);
     if (r.size() < TableOffset)
@@ -76,7 +83,10 @@ bool dispatchBlock(CFdu &doc, const Block &block, int depth)
 {
     switch (block.id) {
     case ContainerBlockId:
-        return containerFits(block, depth) && WalkContainer(doc, block, depth);
+        if (!containerFits(block, depth))
+            return false;
+        ++containersWalked;
+        return WalkContainer(doc, block, depth);
     case VersionBlockId:
         return ReadVersionBlock(doc, block);
     case PreservedBlockId:
@@ -144,6 +154,8 @@ void WriteBlockHeader(WorkArea &area, std::size_t blockOffset, std::uint32_t id,
 
 bool ParseBlock(CFdu &doc, std::span<const std::uint8_t> region, int depth)
 {
+    if (depth == 0)
+        containersWalked = 0;
     ByteReader r(region);
     if (!r.has(0, BlockHeaderSize))
         return false;

@@ -287,6 +287,23 @@ TEST_F(ContainerTest, NestedContainersAreWalkedUpTo16Deep)
     EXPECT_EQ(doc.VersionText, "old");
 }
 
+TEST_F(ContainerTest, SharedNestedContainersDoNotMultiplyTheWork)
+{
+    // Every level's 64 entries point at the one container of the level
+    // below: 64^16 walks if nothing bounded them.
+    Bytes block = versionBlock("deep");
+    for (int level = 0; level < 17; ++level) {
+        ContainerBuilder c;
+        const int first = c.add(block);
+        for (int e = 1; e < 64; ++e)
+            c.setOffset(c.addFree(), c.offsetOf(first));
+        block = c.block();
+    }
+    EXPECT_TRUE(parse(block));
+    EXPECT_EQ(doc.VersionText, "deep");
+    EXPECT_EQ(doc.RootBlocks.size(), 64U);
+}
+
 // ------------------------------------------------------------------ bounds
 
 TEST_F(ContainerTest, SubBlockMustLieInsideItsContainersData)
