@@ -1,0 +1,68 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace vantrel
+{
+
+// Memory for the posted records of one table: fixed-size slots in chunks
+// that never move, so a record's address stays valid while it exists and a
+// scan in stored order walks memory mostly forward. Every slot starts with a
+// small header holding the slot's id, which lets a bare data pointer be
+// mapped back to the table's bookkeeping. Slots of deleted records are only
+// reused after clear(), so stale views never alias a newer record while the
+// table stays open.
+class RecordStore
+{
+public:
+    static constexpr std::size_t headerSize = 8;
+    static constexpr std::uint32_t noId = 0xFFFFFFFFu;
+
+    explicit RecordStore(std::size_t recordSize);
+
+    // A new slot (contents undefined); the caller fills the whole record.
+    std::uint32_t allocate();
+    std::byte *data(std::uint32_t id) const
+    {
+        return m_chunks[id >> m_shift].get() + (id & m_mask) * m_slotSize + headerSize;
+    }
+    std::uint32_t slotCount() const { return m_next; }
+    // Forgets every record; the chunks are kept for the next fill.
+    void clear() { m_next = 0; }
+
+    static std::uint32_t idOf(const std::byte *data)
+    {
+        std::uint32_t id;
+        std::memcpy(&id, data - headerSize, sizeof id);
+        return id;
+    }
+
+private:
+    std::size_t m_slotSize;
+    unsigned m_shift;
+    std::uint32_t m_mask;
+    std::uint32_t m_next = 0;
+    std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+};
+
+// One record image outside the store (the pending buffer of an insert or
+// edit, the working copy of a modification), with a header that marks it as
+// not posted.
+class RecordBuffer
+{
+public:
+    explicit RecordBuffer(std::size_t recordSize);
+    std::byte *data() { return m_bytes.data() + RecordStore::headerSize; }
+    const std::byte *data() const { return m_bytes.data() + RecordStore::headerSize; }
+    void clear() { std::memset(data(), 0, m_bytes.size() - RecordStore::headerSize); }
+    void copyFrom(const std::byte *record) { std::memcpy(data(), record, m_bytes.size() - RecordStore::headerSize); }
+
+private:
+    std::vector<std::byte> m_bytes;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,390 @@
+// The dataset state machine: append, edit, post, cancel, remove, the field
+// setters and in-place modification of posted records.
+
+#include <algorithm>
+#include <limits>
+
+#include "fieldvalue.h"
+#include "tableimpl.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+const char *const notEditing = "Dataset not in edit or insert mode";
+
+}  // namespace
+
+void Table::Impl::raiseCounter(std::int32_t code)
+{
+    nextCode = std::max<std::int64_t>(nextCode, std::int64_t{code} + 1);
+}
+
+void Table::Impl::checkUnique(std::int32_t code, const std::byte *except) const
+{
+    if (options.codeIndexName.empty())
+        return;
+    codes.forEach(code, [&](std::uint32_t id) {
+        if (record(id) != except)
+            throw TableError("Key violation");
+        return true;
+    });
+}
+
+void Table::Impl::checkWritable(int field) const
+{
+    if (!layout.isValidField(field))
+        throw TableError("Table '" + name + "' has no field number " + std::to_string(field));
+    const FieldSlot &slot = layout.slot(field);
+    if (slot.kind == FieldKind::Lookup)
+        throw TableError("Field '" + defs[static_cast<std::size_t>(field)].name + "' is a lookup field and cannot be modified");
+    if (slot.kind == FieldKind::Calculated)
+        throw TableError("Field '" + defs[static_cast<std::size_t>(field)].name
+                         + "' is a calculated field and cannot be modified");
+}
+
+void Table::Impl::writeValue(std::byte *data, int field, const Value &value) const
+{
+    const FieldSlot &slot = layout.slot(field);
+    const Value v = convertValue(value, slot.type, defs[static_cast<std::size_t>(field)].name);
+    switch (slot.type) {
+    case FieldType::Float:
+        RecordLayout::writeFloat(data, slot.offset, std::get<double>(v));
+        break;
+    case FieldType::Boolean:
+        RecordLayout::writeBool(data, slot.offset, std::get<bool>(v));
+        break;
+    case FieldType::Text:
+        RecordLayout::writeText(data, slot, std::get<std::string>(v));
+        break;
+    default:
+        RecordLayout::writeInt(data, slot.offset, std::get<std::int32_t>(v));
+        break;
+    }
+}
+
+int Table::Impl::commitUpdate(std::byte *target, const std::byte *newImage)
+{
+    const std::int32_t oldCode = codeOf(target);
+    const std::int32_t newCode = codeOf(newImage);
+    if (newCode != oldCode)
+        checkUnique(newCode, target);
+    const int index = storedIndexOf(target);
+    const int oldRow = rowOf(target);
+    int newRow = -1;
+    if (isVisible(newImage)) {
+        if (!sorter && (oldRow >= 0 || !filterActive()))
+            newRow = filterActive() ? oldRow : index;  // stored order keeps its place
+        else
+            newRow = insertRow(newImage, index, oldRow);
+    }
+
+    TableChange c;
+    c.kind = TableChange::Kind::Updated;
+    c.code = newCode;
+    c.oldPosition = c.newPosition = index + 1;
+    c.oldRow = oldRow;
+    c.newRow = newRow;
+    if (observed())
+        c.before = imageOf(target);
+    aboutToChange(c);
+    std::memcpy(target, newImage, layout.recordSize());
+    if (newCode != oldCode) {
+        const std::uint32_t id = RecordStore::idOf(target);
+        codes.erase(oldCode, id);
+        codes.insert(newCode, id);
+    }
+    raiseCounter(newCode);
+    placeInView(target, oldRow, newRow);
+    changed(c);
+
+    // A record that an edit hides leaves the cursor on its row, which now
+    // holds the next record. While an edit of it is still pending it stays
+    // current until that edit ends.
+    if (newRow < 0 && current == target && state == State::Browse) {
+        current = nullptr;
+        settleAt(oldRow);
+    }
+    return newRow;
+}
+
+// --- append, edit, post, cancel ---
+
+void Table::append()
+{
+    if (!d->isOpen)
+        throw TableError("Table '" + d->name + "' is not open");
+    d->postPending();
+    d->pending.clear();
+    const std::int32_t code = static_cast<std::int32_t>(
+        std::min<std::int64_t>(d->nextCode, std::numeric_limits<std::int32_t>::max()));
+    if (d->layout.slot(0).type == FieldType::AutoInc)
+        RecordLayout::writeInt(d->pending.data(), d->layout.slot(0).offset, code);
+
+    TableChange c;
+    c.kind = TableChange::Kind::CurrentChanged;
+    c.code = d->codeOf(d->pending.data());
+    c.oldRow = d->currentRow;
+    c.newRow = -1;
+    d->aboutToChange(c);
+    d->state = State::Insert;
+    // `current` keeps the record to come back to after a cancel; the row is
+    // looked up again then, as the view may change meanwhile.
+    d->currentRow = -1;
+    d->changed(c);
+
+    if (afterInsert)
+        afterInsert(*this);
+    if (d->state == State::Insert && afterScroll)
+        afterScroll(*this);
+}
+
+void Table::edit()
+{
+    if (d->state != State::Browse)
+        return;
+    if (d->current == nullptr)
+        throw TableError("Table '" + d->name + "' has no current record to edit");
+    d->pending.copyFrom(d->current);
+    d->state = State::Edit;
+}
+
+void Table::Impl::restoreCursor()
+{
+    const int row = rowOf(current);
+    if (row >= 0) {
+        bof = eof = false;
+        moveTo(row, true);
+        return;
+    }
+    current = nullptr;
+    currentRow = -1;
+    settleAt(0);
+}
+
+void Table::post()
+{
+    if (d->state == State::Browse)
+        return;
+    if (beforePost)
+        beforePost(*this);
+    if (d->state == State::Browse)
+        return;  // the rule already posted or cancelled
+
+    const std::byte *image = d->pending.data();
+    const std::int32_t code = d->codeOf(image);
+
+    if (d->state == State::Edit) {
+        std::byte *const target = d->current;
+        d->state = State::Browse;
+        try {
+            d->commitUpdate(target, image);
+        } catch (...) {
+            d->state = State::Edit;  // a key violation leaves the edit pending
+            throw;
+        }
+        return;
+    }
+
+    d->checkUnique(code, nullptr);
+    const std::uint32_t id = d->store.allocate();
+    std::byte *const data = d->record(id);
+    std::memcpy(data, image, d->layout.recordSize());
+    if (d->indexById.size() <= id)
+        d->indexById.resize(std::size_t{id} + 1, -1);
+    const auto index = static_cast<int>(d->stored.size());
+    const int newRow = d->isVisible(data) ? d->insertRow(data, index, -1) : -1;
+
+    TableChange c;
+    c.kind = TableChange::Kind::Inserted;
+    c.code = code;
+    c.newPosition = index + 1;
+    c.newRow = newRow;
+    d->aboutToChange(c);
+    d->state = State::Browse;
+    d->stored.push_back(id);
+    d->indexById[id] = index;
+    if (d->numberedUpTo == static_cast<std::size_t>(index))
+        d->numberedUpTo = d->stored.size();
+    d->codes.insert(code, id);
+    d->raiseCounter(code);
+    if (newRow >= 0)
+        d->placeInView(data, -1, newRow);
+    d->changed(c);
+
+    if (newRow >= 0) {
+        d->bof = d->eof = false;
+        d->moveTo(newRow, false);
+    } else {
+        d->restoreCursor();
+    }
+}
+
+void Table::cancel()
+{
+    if (d->state == State::Browse)
+        return;
+    const bool wasInsert = d->state == State::Insert;
+    d->state = State::Browse;
+    if (wasInsert) {
+        d->restoreCursor();
+    } else if (d->currentRow < 0) {
+        // A modification hid the record while its edit was pending.
+        d->restoreCursor();
+    }
+}
+
+void Table::remove()
+{
+    if (d->state == State::Insert) {
+        cancel();  // the pending record is all there is to delete
+        return;
+    }
+    if (d->state == State::Edit)
+        cancel();
+    if (d->current == nullptr)
+        throw TableError("Table '" + d->name + "' has no current record to delete");
+
+    // Kept as a pointer, not a row: the rule may move the cursor, sort or
+    // filter this table, or edit the record itself.
+    std::byte *const victim = d->current;
+    if (beforeDelete)
+        beforeDelete(*this);
+    d->postPending();
+    const int index = d->storedIndexOf(victim);
+    if (index < 0)
+        return;  // the rule deleted it already
+
+    const std::uint32_t id = RecordStore::idOf(victim);
+    const int oldRow = d->rowOf(victim);
+    TableChange c;
+    c.kind = TableChange::Kind::Removed;
+    c.code = d->codeOf(victim);
+    c.oldPosition = index + 1;
+    c.oldRow = oldRow;
+    if (d->observed())
+        c.before = d->imageOf(victim);
+    d->aboutToChange(c);
+    d->stored.erase(d->stored.begin() + index);
+    d->indexById[id] = -1;
+    d->numberedUpTo = std::min(d->numberedUpTo, static_cast<std::size_t>(index));
+    d->codes.erase(c.code, id);
+    if (oldRow >= 0)
+        d->placeInView(victim, oldRow, -1);
+    const int row = oldRow >= 0 ? oldRow : d->currentRow;
+    d->changed(c);
+
+    d->current = nullptr;
+    d->currentRow = -1;
+    d->settleAt(row);
+}
+
+// --- field setters ---
+
+void Table::setInt(int field, std::int32_t v)
+{
+    if (d->state == State::Browse)
+        throw TableError(notEditing);
+    d->checkWritable(field);
+    const FieldSlot &slot = d->layout.slot(field);
+    if (RecordLayout::isIntegerType(slot.type))
+        RecordLayout::writeInt(d->pending.data(), slot.offset, v);
+    else
+        d->writeValue(d->pending.data(), field, v);
+    if (onFieldChange)
+        onFieldChange(*this, field);
+}
+
+void Table::setFloat(int field, double v)
+{
+    setValue(field, v);
+}
+
+void Table::setBool(int field, bool v)
+{
+    setValue(field, v);
+}
+
+void Table::setText(int field, std::string_view v)
+{
+    if (d->state == State::Browse)
+        throw TableError(notEditing);
+    d->checkWritable(field);
+    const FieldSlot &slot = d->layout.slot(field);
+    if (slot.type == FieldType::Text)
+        RecordLayout::writeText(d->pending.data(), slot, v);
+    else
+        d->writeValue(d->pending.data(), field, std::string(v));
+    if (onFieldChange)
+        onFieldChange(*this, field);
+}
+
+void Table::setValue(int field, const Value &v)
+{
+    if (d->state == State::Browse)
+        throw TableError(notEditing);
+    d->checkWritable(field);
+    d->writeValue(d->pending.data(), field, v);
+    if (onFieldChange)
+        onFieldChange(*this, field);
+}
+
+// --- modification of posted records ---
+
+void Table::modifyRecord(RecordView record, const std::function<void(Editor &)> &edit)
+{
+    if (record.table() != this || record.isNull() || d->storedIndexOf(record.data()) < 0)
+        throw TableError("Table '" + d->name + "': only a posted record of this table can be modified");
+    std::byte *const target = d->record(RecordStore::idOf(record.data()));
+    const std::size_t size = d->layout.recordSize();
+    RecordBuffer original(size);
+    original.copyFrom(target);
+    RecordBuffer copy(size);
+    copy.copyFrom(target);
+    Editor editor(*this, copy.data());
+    edit(editor);
+    if (d->storedIndexOf(target) < 0)
+        return;  // the function deleted the record itself
+
+    d->commitUpdate(target, copy.data());
+
+    // A pending edit of the same record would otherwise undo the change on
+    // its post; only the fields the function changed are carried over.
+    if (d->state == State::Edit && d->current == target) {
+        for (int field = 0; field < d->layout.fieldCount(); ++field) {
+            const FieldSlot &slot = d->layout.slot(field);
+            if (slot.kind != FieldKind::Data)
+                continue;
+            if (std::memcmp(original.data() + slot.offset, copy.data() + slot.offset, slot.size) != 0)
+                std::memcpy(d->pending.data() + slot.offset, copy.data() + slot.offset, slot.size);
+        }
+    }
+}
+
+void Table::Editor::setInt(int field, std::int32_t v)
+{
+    m_table.d->checkWritable(field);
+    m_table.d->writeValue(m_data, field, v);
+}
+
+void Table::Editor::setFloat(int field, double v)
+{
+    m_table.d->checkWritable(field);
+    m_table.d->writeValue(m_data, field, v);
+}
+
+void Table::Editor::setBool(int field, bool v)
+{
+    m_table.d->checkWritable(field);
+    m_table.d->writeValue(m_data, field, v);
+}
+
+void Table::Editor::setText(int field, std::string_view v)
+{
+    m_table.d->checkWritable(field);
+    m_table.d->writeValue(m_data, field, std::string(v));
+}
+
+}  // namespace vantrel

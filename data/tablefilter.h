@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace vantrel
+{
+
+class RecordLayout;
+struct FieldDef;
+
+// A parsed filter text: a conjunction of "integer field = number" tests,
+// evaluated directly on record images. An empty filter lets everything pass.
+class RecordFilter
+{
+public:
+    // Throws TableError ("Filter: ...") naming what is wrong with the text.
+    static RecordFilter parse(std::string_view text, const std::vector<FieldDef> &fields, const RecordLayout &layout);
+
+    bool isEmpty() const { return m_terms.empty(); }
+
+    bool passes(const std::byte *data) const
+    {
+        for (const Term &term : m_terms) {
+            std::int32_t v;
+            if (term.oneByte) {
+                v = std::to_integer<std::int32_t>(data[term.offset]);
+            } else {
+                std::memcpy(&v, data + term.offset, sizeof v);
+            }
+            if (v != term.value)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    struct Term
+    {
+        std::uint32_t offset = 0;
+        bool oneByte = false;  // Boolean fields, compared as 0 or 1
+        std::int32_t value = 0;
+    };
+    std::vector<Term> m_terms;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,135 @@
+#pragma once
+
+// Private state of Table, shared by the files that implement it.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "codeindex.h"
+#include "recordlayout.h"
+#include "recordstore.h"
+#include "table.h"
+#include "tablefilter.h"
+#include "tablesort.h"
+
+namespace vantrel
+{
+
+struct LookupLink
+{
+    bool resolved = false;
+    const Table *table = nullptr;
+    int keyField = -1;  // in this table
+    int lookupKeyField = -1;  // in the lookup table
+    int resultField = -1;  // in the lookup table
+};
+
+struct Table::Impl
+{
+    Impl(Table &owner, std::string tableName, std::vector<FieldDef> fieldDefs, TableOptions tableOptions);
+
+    Table &self;
+    std::string name;
+    std::vector<FieldDef> defs;
+    TableOptions options;
+    RecordLayout layout;
+    RecordStore store;
+    CodeIndex codes;
+    std::vector<LookupLink> lookups;
+
+    // Stored order as slot ids. indexById maps a slot id to its place in
+    // `stored` (-1 once deleted); entries of records at or after
+    // numberedUpTo may be stale after deletes and moves and are renumbered
+    // on demand, which keeps both operations a single shift of `stored`.
+    std::vector<std::uint32_t> stored;
+    std::vector<std::int32_t> indexById;
+    std::size_t numberedUpTo = 0;
+
+    // The rows: posted records passing the filter, in stored or sort order.
+    std::vector<std::byte *> view;
+
+    std::string filterText;
+    RecordFilter filter;
+    std::string sortText;
+    bool descending = false;
+    std::optional<RecordSorter> sorter;
+
+    // Cursor. In Browse state `current` is null exactly when the view is
+    // empty, and view[currentRow] == current otherwise. While an insert is
+    // pending it stays on the record to return to; while an edit is pending
+    // it is the record being edited.
+    State state = State::Browse;
+    std::byte *current = nullptr;
+    int currentRow = -1;
+    bool bof = true;
+    bool eof = true;
+    RecordBuffer pending;
+
+    std::int64_t nextCode = 0;
+    bool isOpen = true;
+
+    int disableCount = 0;
+    bool changedWhileDisabled = false;
+    std::vector<TableObserver *> observers;
+    int notifying = 0;
+
+    // --- records ---
+    std::byte *record(std::uint32_t id) const { return store.data(id); }
+    std::int32_t codeOf(const std::byte *data) const { return RecordLayout::readInt(data, layout.slot(0).offset); }
+    bool filterActive() const { return options.filtered && !filter.isEmpty(); }
+    bool isVisible(const std::byte *data) const { return !filterActive() || filter.passes(data); }
+    // 0-based place in the stored order; -1 for anything not posted.
+    int storedIndexOf(const std::byte *data);
+    void renumber();
+    void raiseCounter(std::int32_t code);
+    // Throws "Key violation" when another posted record holds the code.
+    void checkUnique(std::int32_t code, const std::byte *except) const;
+    std::vector<std::byte> imageOf(const std::byte *data) const
+    {
+        return {data, data + layout.recordSize()};
+    }
+
+    // --- view ---
+    void rebuildView();
+    int rowOf(const std::byte *data);
+    // Row a record with this image and stored index takes in the view, the
+    // row skipRow (its own, or -1) left out.
+    int insertRow(const std::byte *data, int storedIndex, int skipRow);
+    // Moves one view entry, keeping currentRow on the same record.
+    void placeInView(std::byte *data, int oldRow, int newRow);
+
+    // --- cursor and events ---
+    void postPending();
+    // Makes the record at row current (-1: none). Observers hear of every
+    // change of the current row; afterScroll fires when another record
+    // becomes current, or always with forceScroll.
+    void moveTo(int row, bool forceScroll);
+    // After the current record left the view: the record now at row (the
+    // last one when row is past the end) becomes current.
+    void settleAt(int row);
+    // Back to the record that was current before an insert, or to the first
+    // row when that record is no longer visible.
+    void restoreCursor();
+
+    // --- edits ---
+    // Commits newImage into a posted record: unique index, counter, view
+    // order and observers. Returns the record's new row (-1 when hidden).
+    int commitUpdate(std::byte *target, const std::byte *newImage);
+    void writeValue(std::byte *data, int field, const Value &value) const;
+    void checkWritable(int field) const;
+
+    // --- notifications ---
+    void aboutToChange(const TableChange &change);
+    void changed(const TableChange &change);
+    bool observed() const { return !observers.empty(); }
+    TableChange currentChange(int newRow) const;
+
+    // --- lookups ---
+    const LookupLink &lookupLink(int field);
+    Value lookupValue(const std::byte *data, int field);
+};
+
+}  // namespace vantrel

@@ -1,0 +1,337 @@
+// Stored positions, the view of visible rows, filter, sort and record moves.
+
+#include <algorithm>
+
+#include "tableimpl.h"
+
+namespace vantrel
+{
+
+int Table::Impl::storedIndexOf(const std::byte *data)
+{
+    const std::uint32_t id = RecordStore::idOf(data);
+    if (id >= indexById.size())
+        return -1;  // also RecordStore::noId: a pending buffer or working copy
+    const std::int32_t hint = indexById[id];
+    if (hint < 0)
+        return -1;  // deleted
+    const auto n = static_cast<std::int32_t>(stored.size());
+    if (hint < n && stored[static_cast<std::size_t>(hint)] == id)
+        return hint;
+    // Deleting a run of records shifts the next ones by a few places; a
+    // short look around the stale place is cheaper than renumbering a large
+    // table for every deletion.
+    for (std::int32_t dist = 1; dist <= 64; ++dist) {
+        const std::int32_t below = hint - dist;
+        if (below >= 0 && below < n && stored[static_cast<std::size_t>(below)] == id) {
+            indexById[id] = below;
+            return below;
+        }
+        const std::int32_t above = hint + dist;
+        if (above < n && stored[static_cast<std::size_t>(above)] == id) {
+            indexById[id] = above;
+            return above;
+        }
+    }
+    renumber();
+    return indexById[id];
+}
+
+void Table::Impl::renumber()
+{
+    for (std::size_t i = numberedUpTo; i < stored.size(); ++i)
+        indexById[stored[i]] = static_cast<std::int32_t>(i);
+    numberedUpTo = stored.size();
+}
+
+void Table::Impl::rebuildView()
+{
+    view.clear();
+    view.reserve(stored.size());
+    if (filterActive()) {
+        for (const std::uint32_t id : stored) {
+            std::byte *data = record(id);
+            if (filter.passes(data))
+                view.push_back(data);
+        }
+    } else {
+        for (const std::uint32_t id : stored)
+            view.push_back(record(id));
+    }
+    if (sorter)
+        sorter->sort(view);
+}
+
+int Table::Impl::rowOf(const std::byte *data)
+{
+    if (data == nullptr)
+        return -1;
+    const int index = storedIndexOf(data);
+    if (index < 0 || !isVisible(data))
+        return -1;
+    int row = index;
+    if (sorter || filterActive()) {
+        // A calculated sort key may have changed since the record was
+        // placed, so a miss of the search falls back to a scan.
+        row = insertRow(data, index, -1);
+    }
+    const auto size = static_cast<int>(view.size());
+    if (row < size && view[static_cast<std::size_t>(row)] == data)
+        return row;
+    const auto it = std::find(view.begin(), view.end(), data);
+    return it == view.end() ? -1 : static_cast<int>(it - view.begin());
+}
+
+int Table::Impl::insertRow(const std::byte *data, int storedIndex, int skipRow)
+{
+    if (!sorter && !filterActive())
+        return storedIndex;  // the view is the stored order
+    renumber();
+    const auto at = [&](int k) {
+        return view[static_cast<std::size_t>(skipRow < 0 || k < skipRow ? k : k + 1)];
+    };
+    const auto indexAt = [&](int k) { return indexById[RecordStore::idOf(at(k))]; };
+    const auto before = [&](int k) {
+        if (sorter) {
+            if (const int c = sorter->compare(at(k), data))
+                return c < 0;
+        }
+        return indexAt(k) < storedIndex;
+    };
+    int lo = 0;
+    int hi = static_cast<int>(view.size()) - (skipRow >= 0 ? 1 : 0);
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (before(mid))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void Table::Impl::placeInView(std::byte *data, int oldRow, int newRow)
+{
+    const auto begin = view.begin();
+    if (oldRow >= 0 && newRow >= 0) {
+        if (oldRow < newRow)
+            std::rotate(begin + oldRow, begin + oldRow + 1, begin + newRow + 1);
+        else if (newRow < oldRow)
+            std::rotate(begin + newRow, begin + oldRow, begin + oldRow + 1);
+    } else if (oldRow >= 0) {
+        view.erase(begin + oldRow);
+    } else if (newRow >= 0) {
+        view.insert(begin + newRow, data);
+    }
+    if (current == data) {
+        currentRow = newRow;
+    } else if (currentRow >= 0) {
+        if (oldRow >= 0 && oldRow < currentRow)
+            --currentRow;
+        if (newRow >= 0 && newRow <= currentRow)
+            ++currentRow;
+    }
+}
+
+// --- positions and lookups by key ---
+
+int Table::rowOf(RecordView record) const
+{
+    return record.table() == this ? d->rowOf(record.data()) : -1;
+}
+
+int Table::positionOf(RecordView record) const
+{
+    if (record.table() != this || record.isNull())
+        return 0;
+    return d->storedIndexOf(record.data()) + 1;
+}
+
+RecordView Table::findByCode(std::int32_t code) const
+{
+    const std::byte *found = nullptr;
+    int foundIndex = 0;
+    d->codes.forEach(code, [&](std::uint32_t id) {
+        const std::byte *data = d->record(id);
+        const int index = d->storedIndexOf(data);
+        if (found == nullptr || index < foundIndex) {
+            found = data;
+            foundIndex = index;
+        }
+        return true;
+    });
+    return found != nullptr ? RecordView(this, found) : RecordView();
+}
+
+RecordView Table::atPosition(int position) const
+{
+    if (position < 1 || position > static_cast<int>(d->stored.size()))
+        return {};
+    return RecordView(this, d->record(d->stored[static_cast<std::size_t>(position - 1)]));
+}
+
+// --- filter, sort, refresh ---
+
+void Table::setFilter(std::string_view text)
+{
+    RecordFilter parsed = RecordFilter::parse(text, d->defs, d->layout);
+    if (!d->options.filtered) {
+        d->filterText = std::string(text);
+        d->filter = std::move(parsed);
+        return;
+    }
+    d->postPending();
+    TableChange c;
+    c.kind = TableChange::Kind::Reset;
+    d->aboutToChange(c);
+    d->filterText = std::string(text);
+    d->filter = std::move(parsed);
+    d->rebuildView();
+    d->current = nullptr;
+    d->currentRow = -1;
+    d->changed(c);
+    d->bof = true;
+    d->eof = d->view.empty();
+    d->moveTo(d->view.empty() ? -1 : 0, true);
+}
+
+const std::string &Table::filter() const
+{
+    return d->filterText;
+}
+
+void Table::setSort(std::string_view fieldList, bool descending)
+{
+    std::vector<int> fields;
+    std::string canonical;
+    while (!fieldList.empty()) {
+        const std::size_t semicolon = fieldList.find(';');
+        std::string_view item = fieldList.substr(0, semicolon);
+        fieldList = semicolon == std::string_view::npos ? std::string_view() : fieldList.substr(semicolon + 1);
+        while (!item.empty() && item.front() == ' ')
+            item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ')
+            item.remove_suffix(1);
+        if (item.empty())
+            continue;
+        const int field = fieldIndex(item);
+        if (field < 0)
+            throw TableError("Sort: unknown field '" + std::string(item) + "'");
+        fields.push_back(field);
+        canonical += (canonical.empty() ? "" : ";") + d->defs[static_cast<std::size_t>(field)].name;
+    }
+
+    d->postPending();
+    TableChange c;
+    c.kind = TableChange::Kind::Reset;
+    d->aboutToChange(c);
+    d->sortText = canonical;
+    d->descending = descending;
+    if (fields.empty())
+        d->sorter.reset();
+    else
+        d->sorter.emplace(*this, d->layout, std::move(fields), descending);
+    d->rebuildView();
+    d->current = nullptr;
+    d->currentRow = -1;
+    d->changed(c);
+    d->bof = true;
+    d->eof = d->view.empty();
+    d->moveTo(d->view.empty() ? -1 : 0, true);
+}
+
+const std::string &Table::sortFields() const
+{
+    return d->sortText;
+}
+
+bool Table::sortDescending() const
+{
+    return d->descending;
+}
+
+bool Table::isSorted() const
+{
+    return d->sorter.has_value();
+}
+
+void Table::refresh()
+{
+    d->postPending();
+    std::byte *const keep = d->current;
+    TableChange c;
+    c.kind = TableChange::Kind::Reset;
+    d->aboutToChange(c);
+    d->rebuildView();
+    const int row = d->rowOf(keep);
+    if (row < 0) {
+        d->current = nullptr;
+        d->currentRow = -1;
+    } else {
+        d->currentRow = row;
+    }
+    d->changed(c);
+    if (row < 0) {
+        d->bof = true;
+        d->eof = d->view.empty();
+        d->moveTo(d->view.empty() ? -1 : 0, false);
+    }
+}
+
+// --- moving records in the stored order ---
+
+bool Table::moveRecord(int from, int to)
+{
+    d->postPending();
+    const auto count = static_cast<int>(d->stored.size());
+    if (d->sorter || from < 1 || to < 1 || from > count || to > count || from == to)
+        return false;
+    const auto f = static_cast<std::size_t>(from - 1);
+    const auto t = static_cast<std::size_t>(to - 1);
+    const std::uint32_t id = d->stored[f];
+    std::byte *const data = d->record(id);
+
+    int oldRow = -1;
+    int newRow = -1;
+    if (!d->filterActive()) {
+        oldRow = from - 1;
+        newRow = to - 1;
+    } else if (d->filter.passes(data)) {
+        d->renumber();
+        oldRow = d->rowOf(data);
+        // The record lands before the one now at `to` when moving up and
+        // after it when moving down; its row counts the visible records
+        // that end up in front of it.
+        const auto isBefore = [&](const std::byte *other) {
+            const auto index = static_cast<std::size_t>(d->indexById[RecordStore::idOf(other)]);
+            return t < f ? index < t : index <= t;
+        };
+        newRow = static_cast<int>(std::partition_point(d->view.begin(), d->view.end(), isBefore) - d->view.begin());
+        if (t > f)
+            --newRow;  // the record itself was counted among those before
+    }
+
+    TableChange c;
+    c.kind = TableChange::Kind::Moved;
+    c.code = d->codeOf(data);
+    c.oldPosition = from;
+    c.newPosition = to;
+    c.oldRow = oldRow;
+    c.newRow = newRow;
+    d->aboutToChange(c);
+    const auto begin = d->stored.begin();
+    if (f < t)
+        std::rotate(begin + static_cast<std::ptrdiff_t>(f), begin + static_cast<std::ptrdiff_t>(f + 1),
+                    begin + static_cast<std::ptrdiff_t>(t + 1));
+    else
+        std::rotate(begin + static_cast<std::ptrdiff_t>(t), begin + static_cast<std::ptrdiff_t>(f),
+                    begin + static_cast<std::ptrdiff_t>(f + 1));
+    d->numberedUpTo = std::min({d->numberedUpTo, f, t});
+    d->indexById[id] = static_cast<std::int32_t>(t);
+    if (oldRow >= 0)
+        d->placeInView(data, oldRow, newRow);
+    d->changed(c);
+    return true;
+}
+
+}  // namespace vantrel
