@@ -62,6 +62,7 @@ bool writeMaxFile(const std::string &path)
     TDM_7zi db;
     CFdu doc(db);
     vantrel::bench::fillDatabase(db);
+    doc.VersionText = "7R0 1.08";
     db.ClearFilters();
     db.DetachControls();
     doc.Reset();

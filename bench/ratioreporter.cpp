@@ -41,7 +41,12 @@ std::string formatNanos(double nanos)
 std::string formatRatio(double ratio)
 {
     char text[32];
-    std::snprintf(text, sizeof text, ratio >= 100 ? "%.0fx" : ratio >= 10 ? "%.1fx" : "%.2fx", ratio);
+    // A floor far slower than the operation (a count the table keeps against
+    // a counting loop) gives ratios far below 0.01; they keep their digits.
+    if (ratio < 0.01)
+        std::snprintf(text, sizeof text, "%.2gx", ratio);
+    else
+        std::snprintf(text, sizeof text, ratio >= 100 ? "%.0fx" : ratio >= 10 ? "%.1fx" : "%.2fx", ratio);
     return text;
 }
 
