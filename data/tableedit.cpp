@@ -106,6 +106,8 @@ int Table::Impl::commitUpdate(std::byte *target, const std::byte *newImage)
     if (newRow < 0 && current == target && state == State::Browse) {
         current = nullptr;
         settleAt(oldRow);
+    } else if (current == nullptr && state == State::Browse && !view.empty()) {
+        settleAt(newRow);  // the first record to show up in an empty view
     }
     return newRow;
 }
