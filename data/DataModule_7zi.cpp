@@ -40,7 +40,9 @@ TDM_7zi::TDM_7zi(Display *display, const Clock *clock)
     , PositionerMode("PositionerMode", valueListFields(10))
     , DiSEqC_10Mode("DiSEqC_10Mode", valueListFields(10))
     , DiSEqC_11Mode("DiSEqC_11Mode", valueListFields(10))
-    , TypLNBMode("TypLNBMode", valueListFields(10))
+    // Wide enough for "Legacy Twin 1": a 10-character name would cut the
+    // legacy LNB types to "Legacy Twi".
+    , TypLNBMode("TypLNBMode", valueListFields(13))
     , AlarmMode("AlarmMode", valueListFields(15))
     , AlarmType("AlarmType", valueListFields(10))
     , SatelliteTable_DataSource("SatelliteTable_DataSource", &SatelliteTable)

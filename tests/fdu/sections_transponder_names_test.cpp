@@ -160,18 +160,18 @@ TEST_F(NameSection, WrittenLayoutAndBoundsOfAForgedBlock)
     EXPECT_EQ(blocks.at(ServiceNameBlockId).size(), 16u);  // no services: the head alone
 
     // A count beyond the offset table and offsets past the data read nothing out of bounds.
-    Bytes forged(24, 0);
+    Bytes forged(28, 0);
     putU16(forged, 0, 500);
     putU32(forged, 16, 1000);
-    putU32(forged, 20, 22);
-    forged[22] = 'Q';
-    forged[23] = 'R';  // no terminator before the end
+    putU32(forged, 20, 24);
+    for (std::size_t i = 0; i < 4; ++i)
+        forged[24 + i] = static_cast<std::uint8_t>("QRST"[i]);  // no terminator before the end
     const Bytes svcs = records({serviceRecord({.nameIndex = 0}), serviceRecord({.nameIndex = 1})});
     ASSERT_TRUE(loadBlocks({storedBlock(TvServiceBlockId, recordSection(2, svcs)), storedBlock(ServiceNameBlockId, forged)})
                     .loaded());
-    EXPECT_EQ(doc.ServiceNames.size(), 2u);
+    EXPECT_EQ(doc.ServiceNames.size(), 3u);  // the count is cut to the entries that fit
     EXPECT_EQ(db.ServiceTable.atPosition(1).asText(SvcF::Name), "SVC_100");
-    EXPECT_EQ(db.ServiceTable.atPosition(2).asText(SvcF::Name), "QR");
+    EXPECT_EQ(db.ServiceTable.atPosition(2).asText(SvcF::Name), "QRST");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ using namespace fdutest;
 namespace
 {
 
-struct Run
+struct CliResult
 {
     int exit = -1;
     std::string out, err;
@@ -27,13 +27,13 @@ class FdutoolCli : public ::testing::Test
 protected:
     TempDir dir;
 
-    Run run(const std::string &args)
+    CliResult run(const std::string &args)
     {
         const std::string out = dir.file("stdout"), err = dir.file("stderr");
         const std::string command
             = std::string(VANTREL_BIN_DIR) + "/fdutool " + args + " >'" + out + "' 2>'" + err + "'";
         const int status = std::system(command.c_str());
-        Run r;
+        CliResult r;
         r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         const Bytes o = readFile(out), e = readFile(err);
         r.out.assign(o.begin(), o.end());
@@ -69,7 +69,7 @@ TEST_F(FdutoolCli, UsageAndBadArguments)
     const std::pair<const char *, int> cases[] = {{"--help", 0}, {"", 2}, {"frobnicate x", 2}, {"info", 2},
                                                   {"resave only-one", 2}};
     for (const auto &[args, exit] : cases) {
-        const Run r = run(args);
+        const CliResult r = run(args);
         EXPECT_EQ(r.exit, exit) << args;
         EXPECT_NE(r.out.find("Usage: fdutool"), std::string::npos) << args;
     }
@@ -98,7 +98,7 @@ TEST_F(FdutoolCli, FilesThatDoNotLoadEndWithOneLineOnStderr)
     for (const Case &c : cases) {
         const std::string path = write(c.name, c.bytes);
         for (const char *command : {"info", "dump"}) {
-            const Run r = run(std::string(command) + " " + path);
+            const CliResult r = run(std::string(command) + " " + path);
             EXPECT_EQ(r.exit, 1) << c.name << ' ' << command;
             EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
             EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
@@ -108,14 +108,14 @@ TEST_F(FdutoolCli, FilesThatDoNotLoadEndWithOneLineOnStderr)
         EXPECT_EQ(run("resave " + path + " " + out).exit, 1);
         EXPECT_FALSE(std::filesystem::exists(out));
     }
-    const Run missing = run("info " + dir.file("absent.fdu"));
+    const CliResult missing = run("info " + dir.file("absent.fdu"));
     EXPECT_EQ(missing.exit, 1);
     EXPECT_NE(missing.err.find("absent.fdu"), std::string::npos);
 }
 
 TEST_F(FdutoolCli, DumpShowsEveryFieldAsTheEditorWould)
 {
-    const Run r = run("dump " + write("small.fdu", sampleFile()));
+    const CliResult r = run("dump " + write("small.fdu", sampleFile()));
     ASSERT_EQ(r.exit, 0) << r.err;
     const nlohmann::json j = nlohmann::json::parse(r.out);
     EXPECT_EQ(j["fileSize"], 9000);
@@ -134,8 +134,14 @@ TEST_F(FdutoolCli, DumpShowsEveryFieldAsTheEditorWould)
     EXPECT_EQ(svc["CaSystem"], "NDS");
     EXPECT_EQ(svc["IsAc3"], false);
     // The keys stand in the table's field order.
-    auto key = svc.items().begin();
-    EXPECT_EQ(key.key(), "Code");
+    const auto ordered = nlohmann::ordered_json::parse(r.out)["ServiceTable"][0];
+    std::vector<std::string> keys;
+    for (const auto &item : ordered.items())
+        keys.push_back(item.key());
+    ASSERT_EQ(keys.size(), 34u);
+    EXPECT_EQ(keys[0], "Code");
+    EXPECT_EQ(keys[4], "Name");
+    EXPECT_EQ(keys[33], "CaSystem");
     EXPECT_EQ(j["FavTable"][0]["SeviceName"], "Первый");
     const auto &timer = j["AlarmTable"][0];
     EXPECT_EQ(timer["STime"], "06:05:00");
@@ -148,7 +154,7 @@ TEST_F(FdutoolCli, DumpShowsEveryFieldAsTheEditorWould)
 
 TEST_F(FdutoolCli, InfoListsTablesAndRootBlocks)
 {
-    const Run r = run("info " + write("small.fdu", sampleFile()));
+    const CliResult r = run("info " + write("small.fdu", sampleFile()));
     ASSERT_EQ(r.exit, 0) << r.err;
     for (const char *expected : {"9000 bytes", "ServiceTable", "0xFD030300", "packed", "stored", "accepted"})
         EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
