@@ -34,7 +34,7 @@ void DataSource::bind()
     if (m_table != nullptr && passing(*m_table))
         sendReset();
     else
-        m_wasSuspended = true;  // the Reset follows when the table's updates resume
+        m_wasSuspended = true;  // the Reset goes with the next notification after updates resume
 }
 
 void DataSource::addListener(TableObserver *listener)
