@@ -31,11 +31,4 @@ std::uint32_t RecordStore::allocate()
     return id;
 }
 
-RecordBuffer::RecordBuffer(std::size_t recordSize)
-    : m_bytes(RecordStore::headerSize + recordSize)
-{
-    const std::uint32_t id = RecordStore::noId;
-    std::memcpy(m_bytes.data(), &id, sizeof id);
-}
-
 }  // namespace vantrel

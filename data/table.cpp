@@ -355,6 +355,13 @@ RecordView currentOrThrow(const Table &table)
 
 std::int32_t Table::asInt(int field) const
 {
+    // The common read of a walk, kept free of the general value path.
+    const std::byte *data = d->state == State::Browse ? d->current : d->pending.data();
+    if (data != nullptr && d->layout.isValidField(field)) {
+        const FieldSlot &slot = d->layout.slot(field);
+        if (slot.kind == FieldKind::Data && RecordLayout::isIntegerType(slot.type))
+            return RecordLayout::readInt(data, slot.offset);
+    }
     return currentOrThrow(*this).asInt(field);
 }
 

@@ -101,9 +101,9 @@ private:
 
 }  // namespace
 
-RecordFilter RecordFilter::parse(std::string_view text, const std::vector<FieldDef> &fields, const RecordLayout &layout)
+TableFilter TableFilter::parse(std::string_view text, const std::vector<FieldDef> &fields, const RecordLayout &layout)
 {
-    RecordFilter filter;
+    TableFilter filter;
     FilterParser parser(text);
     if (parser.atEnd())
         return filter;

@@ -14,11 +14,11 @@ struct FieldDef;
 
 // A parsed filter text: a conjunction of "integer field = number" tests,
 // evaluated directly on record images. An empty filter lets everything pass.
-class RecordFilter
+class TableFilter
 {
 public:
     // Throws TableError ("Filter: ...") naming what is wrong with the text.
-    static RecordFilter parse(std::string_view text, const std::vector<FieldDef> &fields, const RecordLayout &layout);
+    static TableFilter parse(std::string_view text, const std::vector<FieldDef> &fields, const RecordLayout &layout);
 
     bool isEmpty() const { return m_terms.empty(); }
 

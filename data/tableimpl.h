@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "codeindex.h"
+#include "recordbuffer.h"
 #include "recordlayout.h"
 #include "recordstore.h"
 #include "table.h"
@@ -52,10 +53,10 @@ struct Table::Impl
     std::vector<std::byte *> view;
 
     std::string filterText;
-    RecordFilter filter;
+    TableFilter filter;
     std::string sortText;
     bool descending = false;
-    std::optional<RecordSorter> sorter;
+    std::optional<TableSort> sorter;
 
     // Cursor. In Browse state `current` is null exactly when the view is
     // empty, and view[currentRow] == current otherwise. While an insert is

@@ -92,7 +92,7 @@ int compareText(std::string_view a, std::string_view b)
     return 0;
 }
 
-RecordSorter::RecordSorter(const Table &table, const RecordLayout &layout, std::vector<int> fields, bool descending)
+TableSort::TableSort(const Table &table, const RecordLayout &layout, std::vector<int> fields, bool descending)
     : m_table(table)
     , m_layout(layout)
     , m_fields(std::move(fields))
@@ -102,7 +102,7 @@ RecordSorter::RecordSorter(const Table &table, const RecordLayout &layout, std::
         m_types.push_back(layout.slot(field).type);
 }
 
-Value RecordSorter::computedValue(int field, const std::byte *record) const
+Value TableSort::computedValue(int field, const std::byte *record) const
 {
     const FieldType type = m_layout.slot(field).type;
     try {
@@ -114,7 +114,7 @@ Value RecordSorter::computedValue(int field, const std::byte *record) const
     }
 }
 
-std::uint64_t RecordSorter::keyOf(std::size_t f, const std::byte *record) const
+std::uint64_t TableSort::keyOf(std::size_t f, const std::byte *record) const
 {
     const int field = m_fields[f];
     const FieldSlot &slot = m_layout.slot(field);
@@ -148,7 +148,7 @@ std::uint64_t RecordSorter::keyOf(std::size_t f, const std::byte *record) const
     return m_descending ? ~key : key;
 }
 
-int RecordSorter::compareField(std::size_t f, const std::byte *a, const std::byte *b) const
+int TableSort::compareField(std::size_t f, const std::byte *a, const std::byte *b) const
 {
     const int field = m_fields[f];
     const FieldSlot &slot = m_layout.slot(field);
@@ -200,7 +200,7 @@ int RecordSorter::compareField(std::size_t f, const std::byte *a, const std::byt
     return m_descending ? -c : c;
 }
 
-int RecordSorter::compare(const std::byte *a, const std::byte *b) const
+int TableSort::compare(const std::byte *a, const std::byte *b) const
 {
     for (std::size_t f = 0; f < m_fields.size(); ++f) {
         if (const int c = compareField(f, a, b))
@@ -209,7 +209,7 @@ int RecordSorter::compare(const std::byte *a, const std::byte *b) const
     return 0;
 }
 
-void RecordSorter::sort(std::vector<std::byte *> &records) const
+void TableSort::sort(std::vector<std::byte *> &records) const
 {
     // The keys are taken out of the records once into a compact array, so
     // the comparisons of the sort read neighbouring memory instead of
@@ -251,10 +251,52 @@ void RecordSorter::sort(std::vector<std::byte *> &records) const
             return a.index < b.index;
         });
     } else {
+        // Stored texts whose first eight bytes tie (network names shared by
+        // many transponders, names with a common prefix) are compared in
+        // full from a side table: per record the folded text padded to the
+        // field size, its length, then the raw text padded. Two memcmp calls
+        // on neighbouring memory then give the exact order of compareText.
+        struct TextColumn
+        {
+            bool present = false;  // computed texts have none
+            std::size_t width = 0;
+            std::vector<unsigned char> bytes;
+        };
+        std::vector<TextColumn> columns(keyCount);
+        for (std::size_t f = 0; f < keyCount; ++f) {
+            const FieldSlot &slot = m_layout.slot(m_fields[f]);
+            if (slot.kind != FieldKind::Data || slot.type != FieldType::Text)
+                continue;
+            TextColumn &column = columns[f];
+            column.present = true;
+            column.width = slot.capacity;
+            const std::size_t stride = 2 * column.width + 1;
+            column.bytes.assign(n * stride, 0);
+            for (std::size_t i = 0; i < n; ++i) {
+                const std::string_view text = RecordLayout::readText(records[i], slot);
+                unsigned char *out = column.bytes.data() + i * stride;
+                for (std::size_t k = 0; k < text.size(); ++k) {
+                    out[k] = foldTable[byteAt(text, k)];
+                    out[column.width + 1 + k] = byteAt(text, k);
+                }
+                out[column.width] = static_cast<unsigned char>(text.size());
+            }
+        }
         const auto tieLess = [&](std::size_t f, std::uint32_t ia, std::uint32_t ib, int &result) {
             if (m_types[f] != FieldType::Text)
                 return false;
-            result = compareField(f, records[ia], records[ib]);
+            const TextColumn &column = columns[f];
+            if (!column.present) {
+                result = compareField(f, records[ia], records[ib]);
+            } else {
+                const std::size_t stride = 2 * column.width + 1;
+                const unsigned char *x = column.bytes.data() + ia * stride;
+                const unsigned char *y = column.bytes.data() + ib * stride;
+                int c = std::memcmp(x, y, column.width + 1);
+                if (c == 0)
+                    c = std::memcmp(x + column.width + 1, y + column.width + 1, column.width);
+                result = m_descending ? -c : c;
+            }
             return result != 0;
         };
         std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {

@@ -19,10 +19,10 @@ class Table;
 int compareText(std::string_view a, std::string_view b);
 
 // Orders records on a list of fields, all ascending or all descending.
-class RecordSorter
+class TableSort
 {
 public:
-    RecordSorter(const Table &table, const RecordLayout &layout, std::vector<int> fields, bool descending);
+    TableSort(const Table &table, const RecordLayout &layout, std::vector<int> fields, bool descending);
 
     // Sorts records handed over in stored order; records equal on every field
     // keep that order.

@@ -174,7 +174,7 @@ RecordView Table::atPosition(int position) const
 
 void Table::setFilter(std::string_view text)
 {
-    RecordFilter parsed = RecordFilter::parse(text, d->defs, d->layout);
+    TableFilter parsed = TableFilter::parse(text, d->defs, d->layout);
     if (!d->options.filtered) {
         d->filterText = std::string(text);
         d->filter = std::move(parsed);
