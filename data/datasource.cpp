@@ -31,10 +31,17 @@ void DataSource::bind()
     if (m_bound)
         return;
     m_bound = true;
-    if (m_table != nullptr && passing(*m_table))
+    if (m_table == nullptr)
+        return;
+    if (passing(*m_table)) {
         sendReset();
-    else
-        m_wasSuspended = true;  // the Reset goes with the next notification after updates resume
+        return;
+    }
+    // Joining the table again while its updates are suspended makes it send
+    // the Reset when they resume, even if nothing else changes meanwhile.
+    m_wasSuspended = true;
+    m_table->removeObserver(this);
+    m_table->addObserver(this);
 }
 
 void DataSource::addListener(TableObserver *listener)

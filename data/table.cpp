@@ -413,8 +413,13 @@ bool Table::controlsDisabled() const
 
 void Table::addObserver(TableObserver *observer)
 {
-    if (observer != nullptr && std::find(d->observers.begin(), d->observers.end(), observer) == d->observers.end())
-        d->observers.push_back(observer);
+    if (observer == nullptr || std::find(d->observers.begin(), d->observers.end(), observer) != d->observers.end())
+        return;
+    d->observers.push_back(observer);
+    // One joining while updates are suspended has missed the table's state;
+    // the Reset at resume brings it up to date.
+    if (d->disableCount > 0)
+        d->changedWhileDisabled = true;
 }
 
 void Table::removeObserver(TableObserver *observer)

@@ -108,6 +108,8 @@ public:
     // --- cursor over the view ---
     // Each of these posts a pending record first, then moves; when the current
     // record changes, afterScroll fires and observers get CurrentChanged.
+    // afterScroll needs a record: it does not fire when the view is empty.
+    // first() and last() always fire it; first() sets bof(), last() sets eof().
     void first();
     void last();
     void next();  // past the last row sets eof()
@@ -156,6 +158,8 @@ public:
     // Delete: cancels a pending edit or insert, fires beforeDelete, removes the
     // record that was current when remove() was called (even if the rule moved
     // the cursor), then the record now at its row (the next one) becomes current.
+    // During an insert the pending record is all it deletes (a cancel). Throws
+    // TableError when there is no current record.
     void remove();
 
     // Setters work on the pending buffer (TableError "Dataset not in edit or
@@ -217,12 +221,14 @@ public:
     std::function<void(Table &, int field)> onFieldChange;
 
     // --- observers ---
+    // Not owned. One added while control updates are suspended is sent the
+    // Reset of their resumption, like every observer when the table changed.
     void addObserver(TableObserver *observer);
     void removeObserver(TableObserver *observer);
 
     // --- layout (for RecordView and bulk readers) ---
     std::size_t recordSize() const;
-    std::size_t fieldOffset(int field) const;
+    std::size_t fieldOffset(int field) const;  // Data fields only; throws TableError for others
 
 private:
     struct Impl;

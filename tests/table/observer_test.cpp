@@ -196,6 +196,15 @@ TEST_F(DataSourceForwarding, DetachAndAttachLikeTheBulkOperations)
     t->enableControls();
     EXPECT_EQ(resets(), 2u);
     EXPECT_EQ(listener.entries.size(), 4u);
+
+    // Unbound and bound again while suspended, nothing else happening: the
+    // Reset still comes at the resume.
+    t->disableControls();
+    source.unbind();
+    source.bind();
+    t->enableControls();
+    EXPECT_EQ(resets(), 3u);
+    EXPECT_EQ(listener.entries.size(), 6u);
 }
 
 }  // namespace
