@@ -45,7 +45,8 @@ private:
     std::size_t home(std::int32_t code) const
     {
         // Fibonacci hashing spreads the dense, sequential Codes of a table.
-        const std::uint64_t h = static_cast<std::uint64_t>(static_cast<std::uint32_t>(code)) * 0x9E3779B97F4A7C15ull;
+        const std::uint64_t h
+            = static_cast<std::uint64_t>(static_cast<std::uint32_t>(code)) * 0x9E3779B97F4A7C15ull;
         return static_cast<std::size_t>(h >> m_hashShift);
     }
     void grow();

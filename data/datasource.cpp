@@ -46,7 +46,8 @@ void DataSource::bind()
 
 void DataSource::addListener(TableObserver *listener)
 {
-    if (listener != nullptr && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+    if (listener != nullptr
+        && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
         m_listeners.push_back(listener);
 }
 

@@ -25,7 +25,10 @@ public:
     std::byte *data() { return m_bytes.data() + RecordStore::headerSize; }
     const std::byte *data() const { return m_bytes.data() + RecordStore::headerSize; }
     void clear() { std::memset(data(), 0, m_bytes.size() - RecordStore::headerSize); }
-    void copyFrom(const std::byte *record) { std::memcpy(data(), record, m_bytes.size() - RecordStore::headerSize); }
+    void copyFrom(const std::byte *record)
+    {
+        std::memcpy(data(), record, m_bytes.size() - RecordStore::headerSize);
+    }
 
 private:
     std::vector<std::byte> m_bytes;

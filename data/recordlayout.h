@@ -71,7 +71,8 @@ public:
     // The stored characters; a corrupt length byte is clamped to the capacity.
     static std::string_view readText(const std::byte *data, const FieldSlot &slot)
     {
-        const auto length = std::min<std::uint32_t>(std::to_integer<std::uint32_t>(data[slot.offset]), slot.capacity);
+        const auto length
+            = std::min<std::uint32_t>(std::to_integer<std::uint32_t>(data[slot.offset]), slot.capacity);
         return {reinterpret_cast<const char *>(data + slot.offset + 1), length};
     }
     // Cuts the text to the field's capacity; unused characters are zeroed so

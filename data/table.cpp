@@ -7,7 +7,8 @@
 namespace vantrel
 {
 
-Table::Impl::Impl(Table &owner, std::string tableName, std::vector<FieldDef> fieldDefs, TableOptions tableOptions)
+Table::Impl::Impl(Table &owner, std::string tableName, std::vector<FieldDef> fieldDefs,
+                  TableOptions tableOptions)
     : self(owner)
     , name(std::move(tableName))
     , defs(std::move(fieldDefs))
@@ -162,7 +163,8 @@ std::size_t Table::recordSize() const
 std::size_t Table::fieldOffset(int field) const
 {
     if (fieldDef(field).kind != FieldKind::Data)
-        throw TableError("Field '" + d->defs[static_cast<std::size_t>(field)].name + "' is not stored in the record");
+        throw TableError("Field '" + d->defs[static_cast<std::size_t>(field)].name
+                         + "' is not stored in the record");
     return d->layout.slot(field).offset;
 }
 
@@ -413,7 +415,8 @@ bool Table::controlsDisabled() const
 
 void Table::addObserver(TableObserver *observer)
 {
-    if (observer == nullptr || std::find(d->observers.begin(), d->observers.end(), observer) != d->observers.end())
+    if (observer == nullptr
+        || std::find(d->observers.begin(), d->observers.end(), observer) != d->observers.end())
         return;
     d->observers.push_back(observer);
     // One joining while updates are suspended has missed the table's state;

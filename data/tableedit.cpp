@@ -39,7 +39,8 @@ void Table::Impl::checkWritable(int field) const
         throw TableError("Table '" + name + "' has no field number " + std::to_string(field));
     const FieldSlot &slot = layout.slot(field);
     if (slot.kind == FieldKind::Lookup)
-        throw TableError("Field '" + defs[static_cast<std::size_t>(field)].name + "' is a lookup field and cannot be modified");
+        throw TableError("Field '" + defs[static_cast<std::size_t>(field)].name
+                         + "' is a lookup field and cannot be modified");
     if (slot.kind == FieldKind::Calculated)
         throw TableError("Field '" + defs[static_cast<std::size_t>(field)].name
                          + "' is a calculated field and cannot be modified");

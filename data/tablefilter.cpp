@@ -101,7 +101,8 @@ private:
 
 }  // namespace
 
-TableFilter TableFilter::parse(std::string_view text, const std::vector<FieldDef> &fields, const RecordLayout &layout)
+TableFilter TableFilter::parse(std::string_view text, const std::vector<FieldDef> &fields,
+                               const RecordLayout &layout)
 {
     TableFilter filter;
     FilterParser parser(text);

@@ -18,7 +18,8 @@ class TableFilter
 {
 public:
     // Throws TableError ("Filter: ...") naming what is wrong with the text.
-    static TableFilter parse(std::string_view text, const std::vector<FieldDef> &fields, const RecordLayout &layout);
+    static TableFilter parse(std::string_view text, const std::vector<FieldDef> &fields,
+                             const RecordLayout &layout);
 
     bool isEmpty() const { return m_terms.empty(); }
 

@@ -79,7 +79,10 @@ struct Table::Impl
 
     // --- records ---
     std::byte *record(std::uint32_t id) const { return store.data(id); }
-    std::int32_t codeOf(const std::byte *data) const { return RecordLayout::readInt(data, layout.slot(0).offset); }
+    std::int32_t codeOf(const std::byte *data) const
+    {
+        return RecordLayout::readInt(data, layout.slot(0).offset);
+    }
     bool filterActive() const { return options.filtered && !filter.isEmpty(); }
     bool isVisible(const std::byte *data) const { return !filterActive() || filter.passes(data); }
     // 0-based place in the stored order; -1 for anything not posted.

@@ -124,7 +124,9 @@ void Table::Impl::placeInView(std::byte *data, int oldRow, int newRow)
         view.insert(begin + newRow, data);
     }
     if (current == data) {
-        currentRow = newRow;
+        // While an insert is pending `current` is only where to return to;
+        // its row is looked up again then.
+        currentRow = state == State::Insert ? -1 : newRow;
     } else if (currentRow >= 0) {
         if (oldRow >= 0 && oldRow < currentRow)
             --currentRow;
@@ -207,7 +209,8 @@ void Table::setSort(std::string_view fieldList, bool descending)
     while (!fieldList.empty()) {
         const std::size_t semicolon = fieldList.find(';');
         std::string_view item = fieldList.substr(0, semicolon);
-        fieldList = semicolon == std::string_view::npos ? std::string_view() : fieldList.substr(semicolon + 1);
+        fieldList
+            = semicolon == std::string_view::npos ? std::string_view() : fieldList.substr(semicolon + 1);
         while (!item.empty() && item.front() == ' ')
             item.remove_prefix(1);
         while (!item.empty() && item.back() == ' ')
@@ -306,7 +309,8 @@ bool Table::moveRecord(int from, int to)
             const auto index = static_cast<std::size_t>(d->indexById[RecordStore::idOf(other)]);
             return t < f ? index < t : index <= t;
         };
-        newRow = static_cast<int>(std::partition_point(d->view.begin(), d->view.end(), isBefore) - d->view.begin());
+        newRow = static_cast<int>(std::partition_point(d->view.begin(), d->view.end(), isBefore)
+                                  - d->view.begin());
         if (t > f)
             --newRow;  // the record itself was counted among those before
     }

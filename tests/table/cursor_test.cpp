@@ -127,7 +127,8 @@ TEST_F(TableCursor, EventsFireInDatasetOrder)
     t->afterInsert = [&](Table &table) { log.push_back("afterInsert " + std::to_string(table.asInt(Code))); };
     t->beforePost = [&](Table &table) { log.push_back("beforePost " + table.asText(Name)); };
     t->afterScroll = [&](Table &table) { log.push_back("afterScroll " + std::to_string(table.asInt(Code))); };
-    t->beforeDelete = [&](Table &table) { log.push_back("beforeDelete " + std::to_string(table.asInt(Code))); };
+    t->beforeDelete
+        = [&](Table &table) { log.push_back("beforeDelete " + std::to_string(table.asInt(Code))); };
     t->onFieldChange = [&](Table &table, int f) { log.push_back("change " + table.asText(f)); };
 
     t->append();
@@ -223,7 +224,8 @@ TEST_F(TableCursor, RemoveDeletesTheRecordCurrentWhenCalledEvenIfTheRuleMovesThe
 // entries, and each entry's rule edits and posts the service being deleted.
 TEST(TableReentrancy, CascadeEditsTheRecordBeingDeleted)
 {
-    std::vector<FieldDef> svcFields = {field("Code", FieldType::AutoInc), field("FavIdx", FieldType::Integer)};
+    std::vector<FieldDef> svcFields
+        = {field("Code", FieldType::AutoInc), field("FavIdx", FieldType::Integer)};
     std::vector<FieldDef> favFields = {field("Code", FieldType::AutoInc), field("Group", FieldType::Integer),
                                        field("Service_Code", FieldType::Integer)};
     Table services("ServiceTable", svcFields, {.codeIndexName = "ServiceTableIndex2", .filtered = true});

@@ -18,7 +18,8 @@ class TableFilter : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const std::pair<std::int32_t, std::int32_t> rows[] = {{1, 10}, {1, 20}, {2, 10}, {3, -5}, {2, 20}, {1, 10}};
+        const std::pair<std::int32_t, std::int32_t> rows[]
+            = {{1, 10}, {1, 20}, {2, 10}, {3, -5}, {2, 20}, {1, 10}};
         for (const auto &[sat, freq] : rows)
             addTr(*t, "r", freq, sat);
         t->edit();

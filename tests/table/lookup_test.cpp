@@ -12,8 +12,9 @@ namespace
 // A value list, as the data module fills them.
 std::unique_ptr<Table> makeValueList(std::vector<std::pair<std::int32_t, std::string>> rows)
 {
-    auto list = std::make_unique<Table>(
-        "PolarName", std::vector<FieldDef>{field("Code", FieldType::Integer), field("Name", FieldType::Text, 10)});
+    auto list
+        = std::make_unique<Table>("PolarName", std::vector<FieldDef>{field("Code", FieldType::Integer),
+                                                                     field("Name", FieldType::Text, 10)});
     for (const auto &[code, name] : rows) {
         list->append();
         list->setInt(0, code);
@@ -47,7 +48,8 @@ protected:
         fields[3].lookupKeyField = "Name";
         fields[3].lookupResultField = "Code";
         fields[5].calculate = [](const RecordView &r) -> Value { return r.asInt(1) * 2; };
-        t = std::make_unique<Table>("TrTable", std::move(fields), TableOptions{.codeIndexName = "I", .filtered = true});
+        t = std::make_unique<Table>("TrTable", std::move(fields),
+                                    TableOptions{.codeIndexName = "I", .filtered = true});
     }
 
     void add(std::int32_t polar, std::string_view label)

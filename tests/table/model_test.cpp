@@ -78,7 +78,8 @@ public:
 
     RefRecord &byCode(std::int32_t code)
     {
-        return *std::find_if(stored.begin(), stored.end(), [&](const RefRecord &r) { return r.code == code; });
+        return *std::find_if(stored.begin(), stored.end(),
+                             [&](const RefRecord &r) { return r.code == code; });
     }
 };
 
@@ -128,7 +129,8 @@ TEST(TableModel, RandomOperationsMatchAReferenceModel)
         int sat;
         int freq;
     } filters[] = {{"", -1, -1}, {"Sat=1", 1, -1}, {"Sat=2 and Freq = 100", 2, 100}, {"Freq=0", -1, 0}};
-    const SortChoice sorts[] = {{"", {}}, {"Freq", {Freq}}, {"Name;Freq", {Name, Freq}}, {"Sat;Name;Freq", {Sat, Name, Freq}}};
+    const SortChoice sorts[]
+        = {{"", {}}, {"Freq", {Freq}}, {"Name;Freq", {Name, Freq}}, {"Sat;Name;Freq", {Sat, Name, Freq}}};
 
     for (int step = 0; step < 3000; ++step) {
         const int op = pick(100);
@@ -158,7 +160,8 @@ TEST(TableModel, RandomOperationsMatchAReferenceModel)
             t->remove();
             const std::vector<std::int32_t> view = model.view();
             if (!view.empty()) {
-                ASSERT_EQ(t->asInt(Code), view[std::min<std::size_t>(static_cast<std::size_t>(row), view.size() - 1)]);
+                ASSERT_EQ(t->asInt(Code),
+                          view[std::min<std::size_t>(static_cast<std::size_t>(row), view.size() - 1)]);
             }
         } else if (op < 75 && !model.stored.empty()) {
             const int count = static_cast<int>(model.stored.size());
@@ -186,7 +189,8 @@ TEST(TableModel, RandomOperationsMatchAReferenceModel)
             model.sortKeys = s.keys;
             t->setSort(s.fields, model.descending);
         } else if (op < 94 && !model.stored.empty()) {
-            RefRecord &r = model.stored[static_cast<std::size_t>(pick(static_cast<int>(model.stored.size())))];
+            RefRecord &r
+                = model.stored[static_cast<std::size_t>(pick(static_cast<int>(model.stored.size())))];
             r.sat = pick(4);
             r.freq = pick(3) * 100;
             t->modifyRecord(t->findByCode(r.code), [&](Table::Editor &e) {

@@ -73,15 +73,16 @@ TEST(TableSortText, LettersCompareWithoutCaseInBothAlphabetsAndBeyondEightBytes)
 {
     auto t = makeTrTable();
     // Windows-1251: "\xE1" б, "\xC1" Б, "\xC0" А, "\xFF" я, "\xDF" Я.
-    const char *names[] = {"\xE1", "Channel 10", "\xC0", "b", "CHANNEL 1", "\xDF", "channel 9", "A", "\xFF", "\xC1"};
+    const char *names[]
+        = {"\xE1", "Channel 10", "\xC0", "b", "CHANNEL 1", "\xDF", "channel 9", "A", "\xFF", "\xC1"};
     for (const char *name : names)
         addTr(*t, name);
     t->setSort("Name", false);
     std::vector<std::string> sorted;
     for (int row = 0; row < t->recordCount(); ++row)
         sorted.push_back(t->row(row).asText(Name));
-    EXPECT_EQ(sorted, (std::vector<std::string>{"A", "b", "CHANNEL 1", "Channel 10", "channel 9", "\xC0", "\xC1",
-                                                "\xE1", "\xDF", "\xFF"}));
+    EXPECT_EQ(sorted, (std::vector<std::string>{"A", "b", "CHANNEL 1", "Channel 10", "channel 9", "\xC0",
+                                                "\xC1", "\xE1", "\xDF", "\xFF"}));
 }
 
 TEST_F(TableSort, PostsKeepTheSortedOrder)
@@ -120,7 +121,8 @@ TEST(TableSortComputed, CalculatedFieldsCanBeSortedOn)
 {
     std::vector<FieldDef> fields = {field("Code", FieldType::AutoInc), field("Freq", FieldType::Integer),
                                     field("Band", FieldType::Text, 4, FieldKind::Calculated)};
-    fields[2].calculate = [](const RecordView &r) -> Value { return std::string(r.asInt(1) < 11000 ? "low" : "high"); };
+    fields[2].calculate
+        = [](const RecordView &r) -> Value { return std::string(r.asInt(1) < 11000 ? "low" : "high"); };
     Table bands("Bands", fields);
     for (const std::int32_t freq : {11500, 10800, 12000, 10600}) {
         bands.append();

@@ -98,8 +98,14 @@ public:
         int recordCount = 0;
     };
 
-    void tableAboutToChange(const Table &t, const TableChange &c) override { entries.push_back({true, c, t.recordCount()}); }
-    void tableChanged(const Table &t, const TableChange &c) override { entries.push_back({false, c, t.recordCount()}); }
+    void tableAboutToChange(const Table &t, const TableChange &c) override
+    {
+        entries.push_back({true, c, t.recordCount()});
+    }
+    void tableChanged(const Table &t, const TableChange &c) override
+    {
+        entries.push_back({false, c, t.recordCount()});
+    }
 
     // The completed changes of one kind.
     std::vector<TableChange> done(TableChange::Kind kind) const
