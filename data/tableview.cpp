@@ -66,6 +66,11 @@ int Table::Impl::rowOf(const std::byte *data)
 {
     if (data == nullptr)
         return -1;
+    // Most questions are about the current record, whose row is known; this
+    // also spares a delete loop one renumbering per deletion.
+    if (currentRow >= 0 && static_cast<std::size_t>(currentRow) < view.size()
+        && view[static_cast<std::size_t>(currentRow)] == data)
+        return currentRow;
     const int index = storedIndexOf(data);
     if (index < 0 || !isVisible(data))
         return -1;

@@ -165,5 +165,33 @@ TEST_F(TableFilter, PostsAndModificationsCrossTheFilter)
     EXPECT_EQ(t->recNo(), 5);
 }
 
+TEST(TableFilterBulk, DeletingEverythingAFilterShowsKeepsTheRestInPlace)
+{
+    // As the bulk deletions do it: filter, then delete from the first row
+    // until the end. A long run of deleted records shifts the records after
+    // it far beyond their remembered places.
+    auto t = makeTrTable();
+    std::vector<std::int32_t> kept;
+    for (int i = 0; i < 1200; ++i) {
+        const bool doomed = (i >= 200 && i < 700) || i % 7 == 0;
+        const std::int32_t code = addTr(*t, "r", i, doomed ? 1 : 0);
+        if (!doomed)
+            kept.push_back(code);
+    }
+    t->setFilter("Sat=1");
+    int deletions = 0;
+    for (t->first(); !t->eof(); ++deletions)
+        t->remove();
+    EXPECT_EQ(deletions, 1200 - static_cast<int>(kept.size()));
+    EXPECT_TRUE(t->isEmpty());
+    EXPECT_EQ(t->filter(), "Sat=1");
+
+    EXPECT_EQ(storedCodes(*t), kept);
+    for (std::size_t i = 0; i < kept.size(); i += 13)
+        EXPECT_EQ(t->positionOf(t->findByCode(kept[i])), static_cast<int>(i) + 1);
+    t->setFilter("");
+    EXPECT_EQ(viewCodes(*t), kept);
+}
+
 }  // namespace
 }  // namespace vantrel::test
