@@ -98,6 +98,9 @@ struct Table::Impl
 
     // --- view ---
     void rebuildView();
+    // After a new filter or sort: rebuilds the view, sends the Reset and makes
+    // the first row current.
+    void rebuildAtFirstRow(const TableChange &reset);
     int rowOf(const std::byte *data);
     // Row a record with this image and stored index takes in the view, the
     // row skipRow (its own, or -1) left out.

@@ -62,6 +62,17 @@ void Table::Impl::rebuildView()
         sorter->sort(view);
 }
 
+void Table::Impl::rebuildAtFirstRow(const TableChange &reset)
+{
+    rebuildView();
+    current = nullptr;
+    currentRow = -1;
+    changed(reset);
+    bof = true;
+    eof = view.empty();
+    moveTo(view.empty() ? -1 : 0, true);
+}
+
 int Table::Impl::rowOf(const std::byte *data)
 {
     if (data == nullptr)
@@ -193,13 +204,7 @@ void Table::setFilter(std::string_view text)
     d->aboutToChange(c);
     d->filterText = std::string(text);
     d->filter = std::move(parsed);
-    d->rebuildView();
-    d->current = nullptr;
-    d->currentRow = -1;
-    d->changed(c);
-    d->bof = true;
-    d->eof = d->view.empty();
-    d->moveTo(d->view.empty() ? -1 : 0, true);
+    d->rebuildAtFirstRow(c);
 }
 
 const std::string &Table::filter() const
@@ -239,13 +244,7 @@ void Table::setSort(std::string_view fieldList, bool descending)
         d->sorter.reset();
     else
         d->sorter.emplace(*this, d->layout, std::move(fields), descending);
-    d->rebuildView();
-    d->current = nullptr;
-    d->currentRow = -1;
-    d->changed(c);
-    d->bof = true;
-    d->eof = d->view.empty();
-    d->moveTo(d->view.empty() ? -1 : 0, true);
+    d->rebuildAtFirstRow(c);
 }
 
 const std::string &Table::sortFields() const

@@ -27,19 +27,6 @@ Bytes areaBytes(const WorkArea &area, std::size_t from, std::size_t n)
                  area.bytes().begin() + static_cast<std::ptrdiff_t>(from + n));
 }
 
-Bytes noise(std::size_t n, std::uint32_t seed)
-{
-    Bytes b(n);
-    std::uint32_t x = seed * 2654435761U + 1;
-    for (auto &v : b) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        v = static_cast<std::uint8_t>(x >> 24);
-    }
-    return b;
-}
-
 // Records of a made-up section: compressible, but not trivially so.
 Bytes records(std::size_t n)
 {

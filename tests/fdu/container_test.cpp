@@ -20,19 +20,6 @@ namespace
 constexpr std::uint32_t MiB = 1024 * 1024;
 
 // Deterministic bytes that zlib cannot shrink.
-Bytes noise(std::size_t n, std::uint32_t seed)
-{
-    Bytes b(n);
-    std::uint32_t x = seed * 2654435761U + 1;
-    for (auto &v : b) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        v = static_cast<std::uint8_t>(x >> 24);
-    }
-    return b;
-}
-
 class ContainerTest : public testing::Test
 {
 protected:

@@ -33,19 +33,6 @@ public:
     std::vector<std::string> shown;
 };
 
-Bytes noise(std::size_t n, std::uint32_t seed)
-{
-    Bytes b(n);
-    std::uint32_t x = seed * 2654435761U + 1;
-    for (auto &v : b) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        v = static_cast<std::uint8_t>(x >> 24);
-    }
-    return b;
-}
-
 std::set<std::string> namesIn(const std::filesystem::path &dir)
 {
     std::set<std::string> names;

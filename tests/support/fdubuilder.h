@@ -55,6 +55,20 @@ inline std::uint32_t getU32(std::span<const std::uint8_t> b, std::size_t at)
     return getU16(b, at) | (getU16(b, at + 2) << 16);
 }
 
+// Deterministic bytes that deflate poorly (xorshift), for packing tests.
+inline Bytes noise(std::size_t n, std::uint32_t seed)
+{
+    Bytes b(n);
+    std::uint32_t x = seed * 2654435761U + 1;
+    for (auto &v : b) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        v = static_cast<std::uint8_t>(x >> 24);
+    }
+    return b;
+}
+
 inline Bytes bytesOf(std::string_view s)
 {
     return Bytes(s.begin(), s.end());
