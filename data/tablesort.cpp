@@ -239,8 +239,35 @@ void TableSort::sort(std::vector<std::byte *> &records) const
     }
 
     bool anyText = false;
-    for (const FieldType type : m_types)
+    bool anyFloat = false;
+    for (const FieldType type : m_types) {
         anyText = anyText || type == FieldType::Text;
+        anyFloat = anyFloat || type == FieldType::Float;
+    }
+
+    if (!anyText && !anyFloat && keyCount <= 2) {
+        // Integer-like keys take 32 bits each (the complement of a descending
+        // key too), so two of them pack into one word and a stable sort on it
+        // alone keeps the stored order among equal records.
+        struct Packed
+        {
+            std::uint64_t key;
+            std::uint32_t index;
+        };
+        std::vector<Packed> packed(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::uint64_t high = entries[i].k0 & 0xFFFFFFFFu;
+            const std::uint64_t low = entries[i].k1 & 0xFFFFFFFFu;
+            packed[i] = {(high << 32) | low, static_cast<std::uint32_t>(i)};
+        }
+        std::stable_sort(packed.begin(), packed.end(),
+                         [](const Packed &a, const Packed &b) { return a.key < b.key; });
+        std::vector<std::byte *> sorted(n);
+        for (std::size_t i = 0; i < n; ++i)
+            sorted[i] = records[packed[i].index];
+        records.swap(sorted);
+        return;
+    }
 
     if (!anyText && keyCount <= 2) {
         std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
