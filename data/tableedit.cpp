@@ -307,7 +307,16 @@ void Table::setFloat(int field, double v)
 
 void Table::setBool(int field, bool v)
 {
-    setValue(field, v);
+    if (d->state == State::Browse)
+        throw TableError(notEditing);
+    d->checkWritable(field);
+    const FieldSlot &slot = d->layout.slot(field);
+    if (slot.type == FieldType::Boolean)
+        RecordLayout::writeBool(d->pending.data(), slot.offset, v);
+    else
+        d->writeValue(d->pending.data(), field, v);
+    if (onFieldChange)
+        onFieldChange(*this, field);
 }
 
 void Table::setText(int field, std::string_view v)

@@ -163,7 +163,8 @@ bool ReadServiceBlock(CFdu &doc, const Block &block)
         RecordView tp = db.TrTable.findByCode(tpIdx);
         if (!tp.isNull() && !tp.asBool(TrF::Used))
             db.TrTable.modifyRecord(tp, [](Table::Editor &e) { e.setBool(TrF::Used, true); });
-        ExpandFavourites(doc, services.findByCode(code), favIdx);
+        if (favIdx != 0)
+            ExpandFavourites(doc, services.findByCode(code), favIdx);
     }
     return true;
 }

@@ -2,6 +2,7 @@
 // Julian Dates; a timer names its service by kind and place in its block.
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
@@ -39,13 +40,41 @@ std::int32_t decimalDigit(unsigned digit)
     return static_cast<std::int32_t>(digit);
 }
 
-std::int32_t findServiceCode(Table &services, std::int32_t kind, std::int32_t number)
+// The service a timer names: the first row, in the order the table shows its
+// records, of the given kind and number N. Filtering the table once per timer
+// would rebuild its whole view each time; one pass over the unfiltered view
+// answers every timer of the block the same way and leaves the filter empty,
+// as the per-timer filters would.
+class ServiceFinder
 {
-    services.setFilter("TypCh = " + std::to_string(kind) + " and N =" + std::to_string(number + 1));
-    const std::int32_t code = services.isEmpty() ? 0 : services.row(0).asInt(SvcF::Code);
-    services.setFilter("");
-    return code;
-}
+public:
+    explicit ServiceFinder(Table &services)
+        : m_services(services)
+    {
+    }
+
+    std::int32_t code(std::int32_t kind, std::int32_t number)
+    {
+        if (!m_built) {
+            m_services.setFilter("");
+            for (RecordView svc : viewRows(m_services))
+                m_first.try_emplace(key(svc.asInt(SvcF::TypCh), svc.asInt(SvcF::N)), svc.asInt(SvcF::Code));
+            m_built = true;
+        }
+        const auto it = m_first.find(key(kind, number + 1));
+        return it == m_first.end() ? 0 : it->second;
+    }
+
+private:
+    static std::uint64_t key(std::int32_t kind, std::int32_t n)
+    {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(kind)) << 32) | static_cast<std::uint32_t>(n);
+    }
+
+    Table &m_services;
+    bool m_built = false;
+    std::unordered_map<std::uint64_t, std::int32_t> m_first;
+};
 
 }  // namespace
 
@@ -54,6 +83,7 @@ bool ReadTimerBlock(CFdu &doc, const Block &block)
     TDM_7zi &db = doc.db();
     Table &timers = db.AlarmTable;
     ByteReader in(block.data);
+    ServiceFinder services(db.ServiceTable);
     const std::uint32_t count = in.u16(0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t at = RecordsOffset + TimerRecordSize * i;
@@ -73,7 +103,7 @@ bool ReadTimerBlock(CFdu &doc, const Block &block)
         timers.setInt(AlarmF::alarmMode, decimalDigit(modeKind >> 4));
         const std::int32_t kind = decimalDigit(modeKind & 0x0F) == 0 ? 1 : 0;
         timers.setInt(AlarmF::alarmSvcType, kind);
-        timers.setInt(AlarmF::SvcIdx, findServiceCode(db.ServiceTable, kind, in.u16(at + 10)));
+        timers.setInt(AlarmF::SvcIdx, services.code(kind, in.u16(at + 10)));
         timers.setInt(AlarmF::alarmDays, in.u8(at + 18));
         timers.post();
     }
