@@ -57,7 +57,9 @@ public:
     {
         if (!m_built) {
             m_services.setFilter("");
-            for (RecordView svc : viewRows(m_services))
+            const std::vector<RecordView> rows = viewRows(m_services);
+            m_first.reserve(rows.size());
+            for (RecordView svc : rows)
                 m_first.try_emplace(key(svc.asInt(SvcF::TypCh), svc.asInt(SvcF::N)), svc.asInt(SvcF::Code));
             m_built = true;
         }
