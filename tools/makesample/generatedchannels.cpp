@@ -68,18 +68,18 @@ void SampleBuilder::addGeneratedChannels()
     };
 
     for (std::size_t sat = 0; sat < SatellitePlan.size(); ++sat) {
-        const SatelliteSpec &spec = SatellitePlan[sat];
-        const int n = spec.generatedTransponders;
+        const SatelliteSpec &plan = SatellitePlan[sat];
+        const int n = plan.generatedTransponders;
         for (int i = 0; i < n; ++i) {
             const std::uint64_t h = mix(sat, static_cast<std::uint64_t>(i));
             Transponder t;
-            t.satellite = satelliteCode(spec.tenths);
-            t.freqMhz = frequencyOf(spec.band, static_cast<int>(sat), i, n);
-            t.symbolRate = spec.band == Band::C ? pick(CSymbolRates, h) : pick(KuSymbolRates, h);
+            t.satellite = satelliteCode(plan.tenths);
+            t.freqMhz = frequencyOf(plan.band, static_cast<int>(sat), i, n);
+            t.symbolRate = plan.band == Band::C ? pick(CSymbolRates, h) : pick(KuSymbolRates, h);
             t.polar = i % 2;
-            t.orgNetId = spec.orgNetId;
+            t.orgNetId = plan.orgNetId;
             t.tsId = static_cast<int>(sat) * 1000 + i + 1;
-            t.network = spec.network;
+            t.network = plan.network;
             const std::int32_t transponder = appendTransponder(t);
 
             const int tvCount = static_cast<int>(h % 5);
@@ -93,7 +93,7 @@ void SampleBuilder::addGeneratedChannels()
                 s.satellite = t.satellite;
                 s.serviceId = 10 * (i + 1) + k + 1;
                 planPids(s, k);
-                s.caSystemId = spec.caSystems[(g >> 24) % spec.caSystems.size()];
+                s.caSystemId = plan.caSystems[(g >> 24) % plan.caSystems.size()];
                 s.eit = g % 3 != 0;
                 s.skip = g % 50 == 0;
                 if (s.tv) {

@@ -67,20 +67,20 @@ void SampleBuilder::addReceiverSetup()
 {
     Table &lnbs = m_db.LnbTable;
     Table &sats = m_db.SatelliteTable;
-    for (const SatelliteSpec &spec : SatellitePlan) {
-        const std::int32_t lnb = appendLnb(lnbs, spec);
+    for (const SatelliteSpec &plan : SatellitePlan) {
+        const std::int32_t lnb = appendLnb(lnbs, plan);
 
         sats.append();
         const std::int32_t code = sats.asInt(SatF::Code);
-        sats.setText(SatF::Name, receiverText(spec.name, SatelliteNameBytes));
+        sats.setText(SatF::Name, receiverText(plan.name, SatelliteNameBytes));
         // The receiver keeps tenths of a degree; tenths / 10.0 is the value it
         // reads back, so saving gives the same tenths again.
-        sats.setFloat(SatF::USALS, spec.tenths / 10.0);
-        sats.setInt(SatF::Position, spec.motorPosition);
+        sats.setFloat(SatF::USALS, plan.tenths / 10.0);
+        sats.setInt(SatF::Position, plan.motorPosition);
         sats.setInt(SatF::Lnb_Index, lnb);
         sats.post();
-        if (!m_satelliteByPosition.emplace(spec.tenths, code).second)
-            throw std::runtime_error("two satellites at position " + std::to_string(spec.tenths));
+        if (!m_satelliteByPosition.emplace(plan.tenths, code).second)
+            throw std::runtime_error("two satellites at position " + std::to_string(plan.tenths));
     }
 }
 
