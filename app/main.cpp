@@ -6,6 +6,7 @@
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "documentio.h"
 #include "text1251.h"
 
 using namespace vantrel;
@@ -51,12 +52,7 @@ int main(int argc, char **argv)
     }
     TDM_7zi db;
     CFdu doc(db);
-    db.ClearFilters();
-    db.DetachControls();
-    db.ReopenTables();
-    doc.Reset();
-    const FduLoadOutcome outcome = doc.Load(argv[1]);
-    db.AttachControls();
+    const FduLoadOutcome outcome = OpenFduFile(db, doc, argv[1]);
     if (!outcome.loaded()) {
         std::cerr << argv[1] << ": " << outcome.message << '\n';
         return 1;

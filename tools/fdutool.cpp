@@ -7,6 +7,7 @@
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "documentio.h"
 #include "jsondump.h"
 #include "text1251.h"
 
@@ -23,16 +24,9 @@ constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
 Exit status: 0 done, 1 not loaded or not written, 2 bad usage.
 )";
 
-// The editor's Open: filters cleared, grids detached, tables emptied,
-// document reset, then the load.
 bool open(TDM_7zi &db, CFdu &doc, const std::string &path)
 {
-    db.ClearFilters();
-    db.DetachControls();
-    db.ReopenTables();
-    doc.Reset();
-    const FduLoadOutcome outcome = doc.Load(path);
-    db.AttachControls();
+    const FduLoadOutcome outcome = OpenFduFile(db, doc, path);
     if (outcome.loaded())
         return true;
     std::string message = outcome.message.empty() ? CFdu::ResultMessage(outcome.result) : outcome.message;
@@ -87,12 +81,7 @@ int resave(const std::string &in, const std::string &out)
     CFdu doc(db);
     if (!open(db, doc, in))
         return 1;
-    // The editor's Save: filters cleared, grids detached, document reset.
-    db.ClearFilters();
-    db.DetachControls();
-    doc.Reset();
-    const FduSaveOutcome saved = doc.Save(out);
-    db.AttachControls();
+    const FduSaveOutcome saved = SaveFduFile(db, doc, out);
     if (saved.saved())
         return 0;
     std::cerr << "fdutool: " << out << ": "

@@ -8,6 +8,7 @@
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "documentio.h"
 #include "block.h"
 #include "fdubuilder.h"
 #include "fdulayout.h"
@@ -104,14 +105,7 @@ protected:
         return path;
     }
 
-    // What the editor does before each load.
-    FduLoadOutcome load(const std::string &path)
-    {
-        db.ClearFilters();
-        db.ReopenTables();
-        doc.Reset();
-        return doc.Load(path);
-    }
+    FduLoadOutcome load(const std::string &path) { return vantrel::OpenFduFile(db, doc, path); }
 
     TempDir dir;
     vantrel::TDM_7zi db;

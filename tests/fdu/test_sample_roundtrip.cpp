@@ -11,6 +11,7 @@
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "documentio.h"
 #include "fdubuilder.h"
 #include "fdulayout.h"
 #include "schema.h"
@@ -75,23 +76,14 @@ class SampleTest : public testing::Test
 protected:
     void SetUp() override
     {
-        db.ClearFilters();
-        db.DetachControls();
-        db.ReopenTables();
-        doc.Reset();
-        const FduLoadOutcome outcome = doc.Load(SamplePath);
-        db.AttachControls();
+        const FduLoadOutcome outcome = OpenFduFile(db, doc, SamplePath);
         ASSERT_TRUE(outcome.loaded()) << outcome.message;
     }
 
     Bytes save(const std::string &name)
     {
         const std::string path = dir.file(name);
-        db.ClearFilters();
-        db.DetachControls();
-        doc.Reset();
-        const FduSaveOutcome outcome = doc.Save(path);
-        db.AttachControls();
+        const FduSaveOutcome outcome = SaveFduFile(db, doc, path);
         EXPECT_TRUE(outcome.saved()) << outcome.error;
         return readFile(path);
     }

@@ -10,6 +10,7 @@
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "documentio.h"
 #include "fdubuilder.h"
 
 namespace fdutest
@@ -35,24 +36,14 @@ protected:
     {
         const std::string path = dir.file("in.fdu");
         writeFile(path, image);
-        db.ClearFilters();
-        db.DetachControls();
-        db.ReopenTables();
-        doc.Reset();
-        const vantrel::FduLoadOutcome outcome = doc.Load(path);
-        db.AttachControls();
-        return outcome;
+        return vantrel::OpenFduFile(db, doc, path);
     }
 
     // Saves as the editor does and returns the saved file.
     Bytes save()
     {
         const std::string path = dir.file("out.fdu");
-        db.ClearFilters();
-        db.DetachControls();
-        doc.Reset();
-        const vantrel::FduSaveOutcome outcome = doc.Save(path);
-        db.AttachControls();
+        const vantrel::FduSaveOutcome outcome = vantrel::SaveFduFile(db, doc, path);
         EXPECT_TRUE(outcome.saved()) << outcome.error;
         return readFile(path);
     }
