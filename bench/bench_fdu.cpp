@@ -22,6 +22,7 @@
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "documentio.h"
 #include "benchmain.h"
 #include "maxdatabase.h"
 #include "ratioreporter.h"
@@ -63,11 +64,7 @@ bool writeMaxFile(const std::string &path)
     CFdu doc(db);
     vantrel::bench::fillDatabase(db);
     doc.VersionText = "7R0 1.08";
-    db.ClearFilters();
-    db.DetachControls();
-    doc.Reset();
-    const vantrel::FduSaveOutcome outcome = doc.Save(path);
-    db.AttachControls();
+    const vantrel::FduSaveOutcome outcome = vantrel::SaveFduFile(db, doc, path);
     if (!outcome.saved()) {
         std::fprintf(stderr, "saving %s failed: %s\n", path.c_str(),
                      outcome.error.empty() ? CFdu::ResultMessage(outcome.result).c_str() : outcome.error.c_str());
@@ -188,28 +185,6 @@ MaxFile &maxFile()
     return *instance;
 }
 
-// The caller protocol of opening a file.
-vantrel::FduLoadOutcome loadFile(TDM_7zi &db, CFdu &doc, const std::string &path)
-{
-    db.ClearFilters();
-    db.DetachControls();
-    db.ReopenTables();
-    doc.Reset();
-    vantrel::FduLoadOutcome outcome = doc.Load(path);
-    db.AttachControls();
-    return outcome;
-}
-
-// The caller protocol of saving a file.
-vantrel::FduSaveOutcome saveFile(TDM_7zi &db, CFdu &doc, const std::string &path)
-{
-    db.ClearFilters();
-    db.DetachControls();
-    doc.Reset();
-    vantrel::FduSaveOutcome outcome = doc.Save(path);
-    db.AttachControls();
-    return outcome;
-}
 
 bool loadedWhole(benchmark::State &state, TDM_7zi &db, const vantrel::FduLoadOutcome &outcome)
 {
@@ -233,10 +208,10 @@ void Load(benchmark::State &state)
     }
     TDM_7zi db;
     CFdu doc(db);
-    if (!loadedWhole(state, db, loadFile(db, doc, file.path)))
+    if (!loadedWhole(state, db, vantrel::OpenFduFile(db, doc, file.path)))
         return;
     for (auto _ : state) {
-        const vantrel::FduLoadOutcome outcome = loadFile(db, doc, file.path);
+        const vantrel::FduLoadOutcome outcome = vantrel::OpenFduFile(db, doc, file.path);
         if (!outcome.loaded()) {
             state.SkipWithError(("a load failed: " + outcome.message).c_str());
             break;
@@ -275,10 +250,10 @@ void Save(benchmark::State &state)
     }
     TDM_7zi db;
     CFdu doc(db);
-    if (!loadedWhole(state, db, loadFile(db, doc, file.path)))
+    if (!loadedWhole(state, db, vantrel::OpenFduFile(db, doc, file.path)))
         return;
     for (auto _ : state) {
-        const vantrel::FduSaveOutcome outcome = saveFile(db, doc, file.savePath);
+        const vantrel::FduSaveOutcome outcome = vantrel::SaveFduFile(db, doc, file.savePath);
         if (!outcome.saved()) {
             state.SkipWithError(("a save failed: " + outcome.error).c_str());
             break;
@@ -287,7 +262,7 @@ void Save(benchmark::State &state)
     // What was saved must load to the same database.
     TDM_7zi check;
     CFdu checkDoc(check);
-    loadedWhole(state, check, loadFile(check, checkDoc, file.savePath));
+    loadedWhole(state, check, vantrel::OpenFduFile(check, checkDoc, file.savePath));
 }
 
 void Save_floor(benchmark::State &state)

@@ -14,6 +14,7 @@
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "documentio.h"
 #include "schema.h"
 
 namespace
@@ -106,28 +107,6 @@ Counts countsOf(TDM_7zi &db)
     return c;
 }
 
-// The caller protocol of opening a file.
-vantrel::FduLoadOutcome loadFile(TDM_7zi &db, CFdu &doc, const std::string &path)
-{
-    db.ClearFilters();
-    db.DetachControls();
-    db.ReopenTables();
-    doc.Reset();
-    vantrel::FduLoadOutcome outcome = doc.Load(path);
-    db.AttachControls();
-    return outcome;
-}
-
-// The caller protocol of saving a file.
-vantrel::FduSaveOutcome saveFile(TDM_7zi &db, CFdu &doc, const std::string &path)
-{
-    db.ClearFilters();
-    db.DetachControls();
-    doc.Reset();
-    vantrel::FduSaveOutcome outcome = doc.Save(path);
-    db.AttachControls();
-    return outcome;
-}
 
 }  // namespace
 
@@ -139,19 +118,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     TDM_7zi db;
     CFdu doc(db);
-    const vantrel::FduLoadOutcome first = loadFile(db, doc, input);
+    const vantrel::FduLoadOutcome first = vantrel::OpenFduFile(db, doc, input);
     if (!first.loaded())
         return 0;
     const Counts before = countsOf(db);
 
-    const vantrel::FduSaveOutcome save = saveFile(db, doc, saved);
+    const vantrel::FduSaveOutcome save = vantrel::SaveFduFile(db, doc, saved);
     if (!save.saved())
         fail("a loaded file did not save: "
              + (save.error.empty() ? CFdu::ResultMessage(save.result) : save.error));
 
     TDM_7zi again;
     CFdu againDoc(again);
-    const vantrel::FduLoadOutcome second = loadFile(again, againDoc, saved);
+    const vantrel::FduLoadOutcome second = vantrel::OpenFduFile(again, againDoc, saved);
     if (!second.loaded())
         fail("a file written by Save did not load: " + second.message);
     const Counts after = countsOf(again);
