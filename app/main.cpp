@@ -8,6 +8,7 @@
 #include "Fdu.h"
 #include "documentio.h"
 #include "text1251.h"
+#include "timetext.h"
 
 using namespace vantrel;
 
@@ -28,7 +29,12 @@ void printTable(const Table &table, int maxRows)
             if (!table.fieldDef(f).shown)
                 continue;
             const Value v = record.value(f);
-            if (const auto *s = std::get_if<std::string>(&v))
+            const FieldType type = table.fieldDef(f).type;
+            if (type == FieldType::Time)
+                std::cout << formatTime(std::get<std::int32_t>(v));
+            else if (type == FieldType::Date)
+                std::cout << formatDate(std::get<std::int32_t>(v));
+            else if (const auto *s = std::get_if<std::string>(&v))
                 std::cout << cp1251ToUtf8(*s);
             else if (const auto *i = std::get_if<std::int32_t>(&v))
                 std::cout << *i;

@@ -1,7 +1,5 @@
 #include "jsondump.h"
 
-#include <chrono>
-#include <cstdio>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +7,7 @@
 #include "DataModule_7zi.h"
 #include "Fdu.h"
 #include "text1251.h"
+#include "timetext.h"
 
 namespace vantrel
 {
@@ -21,31 +20,14 @@ std::string jsonString(const std::string &cp1251)
     return nlohmann::json(cp1251ToUtf8(cp1251)).dump();
 }
 
-std::string clockText(std::int32_t seconds)
-{
-    // A duration of a whole day shows as 24:00:00.
-    char text[32];
-    std::snprintf(text, sizeof text, "\"%02d:%02d:%02d\"", seconds / 3600, seconds / 60 % 60, seconds % 60);
-    return text;
-}
-
-std::string dateText(std::int32_t days)
-{
-    const std::chrono::year_month_day ymd{std::chrono::sys_days{std::chrono::days{days}}};
-    char text[32];
-    std::snprintf(text, sizeof text, "\"%04d-%02u-%02u\"", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
-    return text;
-}
-
 std::string fieldJson(const FieldDef &def, const RecordView &record, int field)
 {
     const Value v = record.value(field);
     switch (def.type) {
     case FieldType::Time:
-        return clockText(std::get<std::int32_t>(v));
+        return '"' + formatTime(std::get<std::int32_t>(v)) + '"';
     case FieldType::Date:
-        return dateText(std::get<std::int32_t>(v));
+        return '"' + formatDate(std::get<std::int32_t>(v)) + '"';
     default:
         break;
     }
