@@ -203,10 +203,9 @@ std::vector<FieldDef> alarmFields()
 
 std::vector<FieldDef> valueListFields(int nameSize)
 {
-    // Codes of a value list are written explicitly, so the autoinc type of
-    // the first field never gives one out.
+    // Codes of a value list are plain integers, written when the list is filled.
     return build({
-        {"Code", AutoInc, 0, true},
+        {"Code", Int, 0, true},
         {"Name", Text, nameSize, true},
     });
 }
