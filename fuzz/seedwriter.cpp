@@ -8,61 +8,23 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include <zlib.h>
-
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "block.h"
+#include "fdubuilder.h"
 #include "schema.h"
 #include "text1251.h"
 
 namespace
 {
 
-using Bytes = std::vector<std::uint8_t>;
 using namespace vantrel;
-
-constexpr std::size_t LeadIn = 1024;
-constexpr std::size_t HeaderSize = 16;
-constexpr std::size_t TableOffset = 8;
-constexpr std::size_t EntrySize = 92;
-constexpr std::size_t MaxEntries = 64;
-constexpr std::size_t FirstSubBlock = TableOffset + EntrySize * MaxEntries;
-constexpr std::uint32_t ContainerId = 0xFD010000;
-constexpr std::uint32_t VersionId = 0xFD020100;
-constexpr std::uint32_t PreservedId = 0xFD050100;
-constexpr std::uint32_t FavGroupId = 0xFD030500;
-
-std::uint32_t getU16(const Bytes &b, std::size_t at)
-{
-    return static_cast<std::uint32_t>(b.at(at)) | (static_cast<std::uint32_t>(b.at(at + 1)) << 8);
-}
-
-std::uint32_t getU32(const Bytes &b, std::size_t at)
-{
-    return getU16(b, at) | (getU16(b, at + 2) << 16);
-}
-
-void putU32(Bytes &b, std::size_t at, std::uint32_t v)
-{
-    for (std::size_t i = 0; i < 4; ++i)
-        b.at(at + i) = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
-// CRC-32/MPEG-2, bit by bit: the seeds must not depend on the code under test.
-std::uint32_t crcMpeg2(const Bytes &data)
-{
-    std::uint32_t crc = 0xFFFFFFFFU;
-    for (std::uint8_t byte : data) {
-        crc ^= static_cast<std::uint32_t>(byte) << 24;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 0x80000000U) ? (crc << 1) ^ 0x04C11DB7U : crc << 1;
-    }
-    return crc;
-}
+using fdutest::Bytes;
 
 struct SubBlock
 {
@@ -77,78 +39,43 @@ enum class Form
     , StoredWithCrc
 };
 
-Bytes header(std::uint32_t id, std::uint32_t length, std::uint32_t check, std::uint8_t packed)
-{
-    Bytes h(HeaderSize, 0);
-    putU32(h, 0, id);
-    putU32(h, 4, length);
-    putU32(h, 8, check);
-    h[12] = packed;
-    return h;
-}
-
+// The blocks are built by the tests' builder, which has its own CRC and calls
+// zlib directly, so the seeds do not depend on the code under test.
 Bytes blockBytes(const SubBlock &block, Form form)
 {
-    Bytes out;
-    if (form == Form::Packed) {
-        uLongf n = compressBound(static_cast<uLong>(block.data.size()));
-        Bytes packed(n);
-        if (compress2(packed.data(), &n, block.data.data(), static_cast<uLong>(block.data.size()), 9) != Z_OK)
-            throw std::runtime_error("compress2 failed");
-        packed.resize(n);
-        out = header(block.id, static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(block.data.size()), 1);
-        out.insert(out.end(), packed.begin(), packed.end());
-        return out;
+    switch (form) {
+    case Form::Packed:
+        return fdutest::packedBlock(block.id, block.data);
+    case Form::StoredWithCrc:
+        return fdutest::checkedBlock(block.id, block.data);
+    case Form::Stored:
+        break;
     }
-    const std::uint32_t check = form == Form::StoredWithCrc ? crcMpeg2(block.data) : 0;
-    out = header(block.id, static_cast<std::uint32_t>(block.data.size()), check, 0);
-    out.insert(out.end(), block.data.begin(), block.data.end());
-    return out;
+    return fdutest::storedBlock(block.id, block.data);
 }
 
 // A ContainerBlock (header and data) holding the given finished blocks.
 Bytes container(const std::vector<Bytes> &blocks)
 {
-    Bytes data(FirstSubBlock, 0xFF);
-    data[0] = static_cast<std::uint8_t>(blocks.size());
-    data[1] = 0;
-    for (std::size_t i = 2; i < TableOffset; ++i)
-        data[i] = 0;
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const std::size_t entry = TableOffset + EntrySize * i;
-        putU32(data, entry, getU32(blocks[i], 0));
-        putU32(data, entry + 4, static_cast<std::uint32_t>(data.size()));
-        putU32(data, entry + 8, static_cast<std::uint32_t>(blocks[i].size()));
-        data.insert(data.end(), blocks[i].begin(), blocks[i].end());
-        data.resize((data.size() + 3) & ~std::size_t{3}, 0);
-    }
-    Bytes out = header(ContainerId, static_cast<std::uint32_t>(data.size()), 0, 0);
-    out.insert(out.end(), data.begin(), data.end());
-    return out;
-}
-
-Bytes fileWithRoot(const Bytes &root)
-{
-    Bytes file(LeadIn, 0);
-    file.insert(file.end(), root.begin(), root.end());
-    return file;
+    fdutest::ContainerBuilder c;
+    for (const Bytes &b : blocks)
+        c.add(b);
+    return c.block();
 }
 
 // The root container's sub-blocks of a saved file, unpacked.
 std::vector<SubBlock> subBlocks(const Bytes &file)
 {
-    const std::size_t data = LeadIn + HeaderSize;
+    using namespace fdutest;
+    const std::span<const std::uint8_t> data(file.data() + LeadIn + HeaderSize, file.size() - LeadIn - HeaderSize);
     std::vector<SubBlock> blocks;
-    for (std::size_t i = 0; i < getU16(file, data); ++i) {
-        const std::size_t at = data + getU32(file, data + TableOffset + EntrySize * i + 4);
+    for (std::uint32_t i = 0; i < getU16(data, 0); ++i) {
+        const std::span<const std::uint8_t> block = data.subspan(getU32(data, TableStart + EntrySize * i + 4));
+        if (block[12] != 1)
+            throw std::runtime_error("a saved block is not packed");
         SubBlock b;
-        b.id = getU32(file, at);
-        const std::uint32_t length = getU32(file, at + 4);
-        b.data.resize(getU32(file, at + 8));
-        uLongf n = static_cast<uLongf>(b.data.size());
-        if (file.at(at + 12) != 1 || uncompress(b.data.data(), &n, &file.at(at + HeaderSize), length) != Z_OK
-            || n != b.data.size())
-            throw std::runtime_error("a saved block does not unpack");
+        b.id = getU32(block, 0);
+        b.data = zlibUnpack(block.subspan(HeaderSize, getU32(block, 4)), getU32(block, 8));
         blocks.push_back(std::move(b));
     }
     return blocks;
@@ -157,7 +84,7 @@ std::vector<SubBlock> subBlocks(const Bytes &file)
 // The big, mostly constant blocks stay packed so that the seeds stay small.
 Form formFor(const SubBlock &b, Form recordForm)
 {
-    return b.id == PreservedId || b.id == FavGroupId ? Form::Packed : recordForm;
+    return b.id == PreservedBlockId || b.id == FavGroupBlockId ? Form::Packed : recordForm;
 }
 
 void setText(Table &t, int field, const char *utf8)
@@ -347,7 +274,7 @@ int main(int argc, char **argv)
     for (const SubBlock &b : blocks) {
         stored.push_back(blockBytes(b, formFor(b, Form::Stored)));
         withCrc.push_back(blockBytes(b, formFor(b, Form::StoredWithCrc)));
-        if (b.id == VersionId)
+        if (b.id == VersionBlockId)
             version = blockBytes(b, Form::Stored);
         else
             nestedInner.push_back(stored.back());
@@ -357,9 +284,9 @@ int main(int argc, char **argv)
 
     bool ok = writeSeed(dir, "saved-empty.fdu", empty);
     ok = writeSeed(dir, "saved-small.fdu", full) && ok;
-    ok = writeSeed(dir, "stored-small.fdu", fileWithRoot(container(stored))) && ok;
-    ok = writeSeed(dir, "crc-small.fdu", fileWithRoot(container(withCrc))) && ok;
-    ok = writeSeed(dir, "nested-small.fdu", fileWithRoot(container({version, container(nestedInner)}))) && ok;
-    ok = writeSeed(dir, "root-satellites.fdu", fileWithRoot(satellites)) && ok;
+    ok = writeSeed(dir, "stored-small.fdu", fdutest::fduFile(container(stored))) && ok;
+    ok = writeSeed(dir, "crc-small.fdu", fdutest::fduFile(container(withCrc))) && ok;
+    ok = writeSeed(dir, "nested-small.fdu", fdutest::fduFile(container({version, container(nestedInner)}))) && ok;
+    ok = writeSeed(dir, "root-satellites.fdu", fdutest::fduFile(satellites)) && ok;
     return ok ? 0 : 1;
 }
