@@ -58,10 +58,7 @@ void WriteSatelliteBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
 {
     Table &sats = doc.db().SatelliteTable;
     const std::vector<RecordView> rows = viewRows(sats);
-    const std::size_t length = RecordsOffset + SatelliteRecordSize * rows.size();
-    WriteBlockHeader(area, blockOffset, SatelliteBlockId, static_cast<std::uint32_t>(length));
-    ByteWriter out(area.span(blockOffset + BlockHeaderSize, length));
-    out.u16(0, static_cast<std::uint32_t>(rows.size()));
+    ByteWriter out = beginRecordSection(area, blockOffset, SatelliteBlockId, SatelliteRecordSize, rows.size());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RecordView sat = rows[k];
         doc.SatelliteIndexMap[sat.asInt(SatF::Code)] = static_cast<std::int32_t>(k);
@@ -114,10 +111,7 @@ bool ReadLnbBlock(CFdu &doc, const Block &block)
 void WriteLnbBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
 {
     const std::vector<RecordView> rows = viewRows(doc.db().LnbTable);
-    const std::size_t length = RecordsOffset + LnbRecordSize * rows.size();
-    WriteBlockHeader(area, blockOffset, LnbBlockId, static_cast<std::uint32_t>(length));
-    ByteWriter out(area.span(blockOffset + BlockHeaderSize, length));
-    out.u16(0, static_cast<std::uint32_t>(rows.size()));
+    ByteWriter out = beginRecordSection(area, blockOffset, LnbBlockId, LnbRecordSize, rows.size());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RecordView lnb = rows[k];
         const std::size_t at = RecordsOffset + LnbRecordSize * k;

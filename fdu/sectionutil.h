@@ -3,7 +3,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "block.h"
+#include "bytecursor.h"
 #include "table.h"
+#include "workarea.h"
 
 namespace vantrel
 {
@@ -42,5 +45,18 @@ inline std::uint32_t packBits(std::int32_t v, std::uint32_t mask, int shift)
 // A record section: u16 record count at data offset 0, 14 reserved bytes,
 // records from data offset 16.
 inline constexpr std::size_t RecordsOffset = 16;
+
+// Lays out a record section of count records at blockOffset: the stored block
+// header, and the record count at data offset 0. Returns a writer over the
+// block's data for the records.
+inline ByteWriter beginRecordSection(WorkArea &area, std::size_t blockOffset, std::uint32_t id,
+                                     std::size_t recordSize, std::size_t count)
+{
+    const std::size_t length = RecordsOffset + recordSize * count;
+    WriteBlockHeader(area, blockOffset, id, static_cast<std::uint32_t>(length));
+    ByteWriter out(area.span(blockOffset + BlockHeaderSize, length));
+    out.u16(0, static_cast<std::uint32_t>(count));
+    return out;
+}
 
 }  // namespace vantrel

@@ -42,11 +42,8 @@ void writeServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset, bool 
     Table &services = doc.db().ServiceTable;
     services.setFilter(tv ? "TypCh=1" : "TypCh=0");
     const std::vector<RecordView> rows = viewRows(services);
-    const std::size_t length = RecordsOffset + ServiceRecordSize * rows.size();
-    WriteBlockHeader(area, blockOffset, tv ? TvServiceBlockId : RadioServiceBlockId,
-                     static_cast<std::uint32_t>(length));
-    ByteWriter out(area.span(blockOffset + BlockHeaderSize, length));
-    out.u16(0, static_cast<std::uint32_t>(rows.size()));
+    ByteWriter out = beginRecordSection(area, blockOffset, tv ? TvServiceBlockId : RadioServiceBlockId,
+                                        ServiceRecordSize, rows.size());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RecordView svc = rows[k];
         std::string stored;

@@ -117,10 +117,7 @@ void WriteTimerBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
 {
     const TDM_7zi &db = doc.db();
     const std::vector<RecordView> rows = viewRows(db.AlarmTable);
-    const std::size_t length = RecordsOffset + TimerRecordSize * rows.size();
-    WriteBlockHeader(area, blockOffset, TimerBlockId, static_cast<std::uint32_t>(length));
-    ByteWriter out(area.span(blockOffset + BlockHeaderSize, length));
-    out.u16(0, static_cast<std::uint32_t>(rows.size()));
+    ByteWriter out = beginRecordSection(area, blockOffset, TimerBlockId, TimerRecordSize, rows.size());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RecordView timer = rows[k];
         const std::size_t at = RecordsOffset + TimerRecordSize * k;

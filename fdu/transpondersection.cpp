@@ -54,10 +54,7 @@ void WriteTransponderBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
 {
     Table &tps = doc.db().TrTable;
     const std::vector<RecordView> rows = viewRows(tps);
-    const std::size_t length = RecordsOffset + TransponderRecordSize * rows.size();
-    WriteBlockHeader(area, blockOffset, TransponderBlockId, static_cast<std::uint32_t>(length));
-    ByteWriter out(area.span(blockOffset + BlockHeaderSize, length));
-    out.u16(0, static_cast<std::uint32_t>(rows.size()));
+    ByteWriter out = beginRecordSection(area, blockOffset, TransponderBlockId, TransponderRecordSize, rows.size());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RecordView tp = rows[k];
         const std::int32_t position = static_cast<std::int32_t>(k);
