@@ -62,7 +62,7 @@ void WriteSatelliteBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const RecordView sat = rows[k];
         doc.SatelliteIndexMap[sat.asInt(SatF::Code)] = static_cast<std::int32_t>(k);
-        setRecordInt(sats, sat, SatF::N, static_cast<std::int32_t>(k) + 1);
+        setRecordInts(sats, sat, {{SatF::N, static_cast<std::int32_t>(k) + 1}});
         const std::size_t at = RecordsOffset + SatelliteRecordSize * k;
         // A 32-character name fills the field without a terminator; the
         // zero-filled area terminates shorter ones.

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
+#include <utility>
 #include <vector>
 
 #include "block.h"
@@ -24,12 +26,20 @@ inline std::vector<RecordView> viewRows(const Table &table)
     return rows;
 }
 
-// Sets one integer field of a posted record without moving the cursor.
-inline void setRecordInt(Table &table, RecordView record, int field, std::int32_t value)
+// Sets integer fields of a posted record without moving the cursor, in one
+// change of the record (none when every field already holds its value).
+inline void setRecordInts(Table &table, RecordView record,
+                          std::initializer_list<std::pair<int, std::int32_t>> values)
 {
-    if (record.asInt(field) == value)
+    bool changed = false;
+    for (const auto &[field, value] : values)
+        changed = changed || record.asInt(field) != value;
+    if (!changed)
         return;
-    table.modifyRecord(record, [field, value](Table::Editor &e) { e.setInt(field, value); });
+    table.modifyRecord(record, [values](Table::Editor &e) {
+        for (const auto &[field, value] : values)
+            e.setInt(field, value);
+    });
 }
 
 // Bit fields of a record: a table value cut to the width of its bits.

@@ -52,8 +52,8 @@ void writeServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset, bool 
             stored.push_back(static_cast<char>(codePage));
         stored += svc.asText(SvcF::Name);
         const std::int32_t nameIndex = AddName(doc.ServiceNamesOut, std::move(stored));
-        setRecordInt(services, svc, SvcF::NameIndex, nameIndex);
-        setRecordInt(services, svc, SvcF::N, static_cast<std::int32_t>(k) + 1);
+        setRecordInts(services, svc,
+                      {{SvcF::NameIndex, nameIndex}, {SvcF::N, static_cast<std::int32_t>(k) + 1}});
 
         const std::size_t at = RecordsOffset + ServiceRecordSize * k;
         auto u = [&svc](int field) { return static_cast<std::uint32_t>(svc.asInt(field)); };

@@ -60,8 +60,7 @@ void WriteTransponderBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
         const std::int32_t position = static_cast<std::int32_t>(k);
         doc.TransponderPosition[tp.asInt(TrF::Code)] = position;
         const std::int32_t nameIndex = AddName(doc.NetworkNamesOut, tp.asText(TrF::NetName));
-        setRecordInt(tps, tp, TrF::NameIndex, nameIndex);
-        setRecordInt(tps, tp, TrF::N, position + 1);
+        setRecordInts(tps, tp, {{TrF::NameIndex, nameIndex}, {TrF::N, position + 1}});
         const std::size_t at = RecordsOffset + TransponderRecordSize * k;
         auto u = [&tp](int field) { return static_cast<std::uint32_t>(tp.asInt(field)); };
         out.u16(at + 0, u(TrF::Freq));
