@@ -1,5 +1,9 @@
 #include "receivername.h"
 
+#include <cstdint>
+#include <span>
+
+#include "receivertext.h"
 #include "text1251.h"
 
 namespace makesample
@@ -11,15 +15,17 @@ namespace
 constexpr std::size_t ServiceNameBytes = 32;
 constexpr int CyrillicCodePage = 1;
 
-// The receiver stores Cyrillic at other byte values than Windows-1251 and
-// maps back only these letters; any other byte from 0x80 up could come back
-// as a different character, and 0x86/0x87 would vanish.
-bool survivesReceiver(unsigned char c)
+// A character the receiver gives back unchanged: printable, and equal to
+// itself after the trip through the receiver's charset (which moves only the
+// Cyrillic letters and drops 0x86/0x87).
+bool survivesReceiver(char c)
 {
-    const bool ascii = c >= 0x20 && c < 0x7F;
-    const bool letter = c >= 0xC0  // А to я
-        || c == 0xAA || c == 0xB2 || c == 0xAF || c == 0xBA || c == 0xB3 || c == 0xBF;  // Є І Ї є і ї
-    return ascii || letter;
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        return false;
+    const std::string one(1, c);
+    const std::string stored = vantrel::EncodeReceiverText(one);
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(stored.data());
+    return vantrel::DecodeReceiverText(std::span(bytes, stored.size()), 1) == one;
 }
 
 std::string replaceAll(std::string s, std::string_view from, std::string_view to)
@@ -36,7 +42,7 @@ std::string receiverText(std::string_view utf8, std::size_t size)
     std::string text = replaceAll(replaceAll(std::string(utf8), "ё", "е"), "Ё", "Е");
     text = vantrel::utf8ToCp1251(text);
     for (char &c : text) {
-        if (!survivesReceiver(static_cast<unsigned char>(c)))
+        if (!survivesReceiver(c))
             c = '?';
     }
     if (text.size() > size)

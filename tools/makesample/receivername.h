@@ -17,8 +17,9 @@ struct ServiceName
 
 // Turns UTF-8 text into Windows-1251 text of at most size characters that
 // survives the receiver's charset unchanged: Ё and ё become Е and е, and any
-// other character outside printable ASCII, the Cyrillic letters А-я and
-// Є І Ї є і ї becomes '?'. Trailing blanks left by the cut are dropped.
+// other character the receiver would not give back as it was (control codes,
+// letters outside its table) becomes '?'. Trailing blanks left by the cut are
+// dropped.
 std::string receiverText(std::string_view utf8, std::size_t size);
 
 // Like receiverText for a service name of a 32-character field; a name with
