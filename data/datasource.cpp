@@ -23,7 +23,12 @@ DataSource::~DataSource()
 
 void DataSource::unbind()
 {
+    if (!m_bound)
+        return;
+    const bool wasFollowing = isFollowing();
     m_bound = false;
+    if (wasFollowing)
+        stopFollowing();
 }
 
 void DataSource::bind()
@@ -31,17 +36,10 @@ void DataSource::bind()
     if (m_bound)
         return;
     m_bound = true;
-    if (m_table == nullptr)
-        return;
-    if (passing(*m_table)) {
+    // While the table's updates are suspended, the Reset comes with their
+    // resumption: the table owes one to every observer it had then.
+    if (m_table != nullptr && passing(*m_table))
         sendReset();
-        return;
-    }
-    // Joining the table again while its updates are suspended makes it send
-    // the Reset when they resume, even if nothing else changes meanwhile.
-    m_wasSuspended = true;
-    m_table->removeObserver(this);
-    m_table->addObserver(this);
 }
 
 void DataSource::addListener(TableObserver *listener)
@@ -54,6 +52,11 @@ void DataSource::addListener(TableObserver *listener)
 void DataSource::removeListener(TableObserver *listener)
 {
     std::erase(m_listeners, listener);
+}
+
+bool DataSource::isFollowing() const
+{
+    return m_table != nullptr && passing(*m_table);
 }
 
 bool DataSource::passing(const Table &table) const
@@ -87,6 +90,20 @@ void DataSource::tableChanged(const Table &table, const TableChange &change)
     }
     for (std::size_t i = 0; i < m_listeners.size(); ++i)
         m_listeners[i]->tableChanged(table, change);
+}
+
+void DataSource::tableDetached(const Table &)
+{
+    // Unbound, the listeners stopped following already.
+    if (m_bound)
+        stopFollowing();
+}
+
+void DataSource::stopFollowing()
+{
+    m_wasSuspended = true;
+    for (std::size_t i = 0; i < m_listeners.size(); ++i)
+        m_listeners[i]->tableDetached(*m_table);
 }
 
 void DataSource::sendReset()

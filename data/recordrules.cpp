@@ -30,7 +30,11 @@ void TDM_7zi::installRecordRules()
         if (m_display)
             m_display->setStatusValue(1, t.asInt(SatF::N));
     };
-    SatelliteTable.beforePost = [this](Table &t) { m_satNameCache[t.asInt(SatF::Code)] = t.asText(SatF::Name); };
+    // The caches hold what was posted: a post the unique index refuses
+    // must leave them as they were.
+    SatelliteTable.afterPost = [this](Table &, RecordView posted) {
+        m_satNameCache[posted.asInt(SatF::Code)] = posted.asText(SatF::Name);
+    };
     SatelliteTable.afterScroll = [this](Table &t) {
         if (m_display)
             m_display->setSpinValue(SpinEdit::TBXSpinEditItem3, t.recNo());
@@ -48,7 +52,9 @@ void TDM_7zi::installRecordRules()
         if (m_display)
             m_display->setStatusValue(3, t.asInt(TrF::N));
     };
-    TrTable.beforePost = [this](Table &t) { m_tpFreqCache[t.asInt(TrF::Code)] = t.asInt(TrF::Freq); };
+    TrTable.afterPost = [this](Table &, RecordView posted) {
+        m_tpFreqCache[posted.asInt(TrF::Code)] = posted.asInt(TrF::Freq);
+    };
     TrTable.afterScroll = [this](Table &t) {
         if (m_display)
             m_display->setSpinValue(SpinEdit::TBXSpinEditItem4, t.recNo());

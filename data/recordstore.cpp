@@ -1,5 +1,7 @@
 #include "recordstore.h"
 
+#include <algorithm>
+
 namespace vantrel
 {
 
@@ -24,11 +26,38 @@ RecordStore::RecordStore(std::size_t recordSize)
 std::uint32_t RecordStore::allocate()
 {
     const std::uint32_t id = m_next;
-    if ((id >> m_shift) == m_chunks.size())
+    if ((id >> m_shift) == m_chunks.size()) {
         m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_slotSize << m_shift));
+        const ChunkStart start{reinterpret_cast<std::uintptr_t>(m_chunks.back().get()),
+                               static_cast<std::uint32_t>(m_chunks.size() - 1)};
+        m_byAddress.insert(
+            std::upper_bound(m_byAddress.begin(), m_byAddress.end(), start,
+                             [](const ChunkStart &a, const ChunkStart &b) { return a.address < b.address; }),
+            start);
+    }
     ++m_next;
     std::memcpy(data(id) - headerSize, &id, sizeof id);
     return id;
+}
+
+std::uint32_t RecordStore::find(const std::byte *data) const
+{
+    // Compared as integers: ordering pointers into different allocations
+    // with < is unspecified.
+    const auto address = reinterpret_cast<std::uintptr_t>(data);
+    auto it = std::upper_bound(m_byAddress.begin(), m_byAddress.end(), address,
+                               [](std::uintptr_t a, const ChunkStart &c) { return a < c.address; });
+    if (it == m_byAddress.begin())
+        return noId;
+    --it;
+    const std::uintptr_t offset = address - it->address;
+    if (offset < headerSize || offset >= (m_slotSize << m_shift))
+        return noId;
+    if ((offset - headerSize) % m_slotSize != 0)
+        return noId;
+    const auto id = static_cast<std::uint32_t>((std::uintptr_t{it->chunk} << m_shift)
+                                               | ((offset - headerSize) / m_slotSize));
+    return id < m_next ? id : noId;
 }
 
 }  // namespace vantrel

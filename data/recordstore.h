@@ -34,6 +34,7 @@ public:
     // Forgets every record; the chunks are kept for the next fill.
     void clear() { m_next = 0; }
 
+    // Only for the data address of a slot of this store: reads its header.
     static std::uint32_t idOf(const std::byte *data)
     {
         std::uint32_t id;
@@ -41,12 +42,25 @@ public:
         return id;
     }
 
+    // The id of the allocated slot whose record starts at data; noId for any
+    // other address (a copy, a buffer, a record of another store, an address
+    // inside a record, a slot given up by clear()). Touches nothing at data,
+    // so it is safe for pointers of unknown origin.
+    std::uint32_t find(const std::byte *data) const;
+
 private:
+    struct ChunkStart
+    {
+        std::uintptr_t address;
+        std::uint32_t chunk;
+    };
+
     std::size_t m_slotSize;
     unsigned m_shift;
     std::uint32_t m_mask;
     std::uint32_t m_next = 0;
     std::vector<std::unique_ptr<std::byte[]>> m_chunks;
+    std::vector<ChunkStart> m_byAddress;  // the chunks in address order, for find()
 };
 
 }  // namespace vantrel

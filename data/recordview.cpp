@@ -9,9 +9,12 @@ namespace vantrel
 namespace
 {
 
-[[noreturn]] void noRecord()
+// A view of a row that is gone is what a grid still holding an old row count
+// reads; it is refused before anything reaches for the table.
+void requireRecord(const RecordView &view)
 {
-    throw TableError("There is no record to read");
+    if (view.data() == nullptr || view.table() == nullptr)
+        throw TableError("There is no record to read");
 }
 
 }  // namespace
@@ -79,8 +82,7 @@ Value Table::Impl::lookupValue(const std::byte *data, int field)
 
 Value RecordView::value(int field) const
 {
-    if (m_data == nullptr)
-        noRecord();
+    requireRecord(*this);
     Table::Impl &d = *m_table->d;
     if (!d.layout.isValidField(field))
         throw TableError("Table '" + d.name + "' has no field number " + std::to_string(field));
@@ -111,7 +113,8 @@ Value RecordView::value(int field) const
 
 std::int32_t RecordView::asInt(int field) const
 {
-    if (m_data != nullptr && m_table->d->layout.isValidField(field)) {
+    requireRecord(*this);
+    if (m_table->d->layout.isValidField(field)) {
         const FieldSlot &slot = m_table->d->layout.slot(field);
         if (slot.kind == FieldKind::Data && RecordLayout::isIntegerType(slot.type))
             return RecordLayout::readInt(m_data, slot.offset);
@@ -121,11 +124,13 @@ std::int32_t RecordView::asInt(int field) const
 
 double RecordView::asFloat(int field) const
 {
+    requireRecord(*this);
     return valueToFloat(value(field), m_table->fieldDef(field).name);
 }
 
 bool RecordView::asBool(int field) const
 {
+    requireRecord(*this);
     return valueToBool(value(field), m_table->fieldDef(field).name);
 }
 

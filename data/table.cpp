@@ -48,6 +48,17 @@ void Table::Impl::changed(const TableChange &change)
         std::erase(observers, nullptr);
 }
 
+void Table::Impl::detached()
+{
+    ++notifying;
+    for (std::size_t i = 0; i < observers.size(); ++i) {
+        if (TableObserver *o = observers[i])
+            o->tableDetached(self);
+    }
+    if (--notifying == 0)
+        std::erase(observers, nullptr);
+}
+
 TableChange Table::Impl::currentChange(int newRow) const
 {
     TableChange c;
@@ -391,7 +402,12 @@ Value Table::value(int field) const
 
 void Table::disableControls()
 {
-    ++d->disableCount;
+    if (d->disableCount++ > 0 || !d->observed())
+        return;
+    // Controls are told before anything changes, and since they then show
+    // nothing, the resume owes them their Reset even if nothing changes.
+    d->changedWhileDisabled = true;
+    d->detached();
 }
 
 void Table::enableControls()

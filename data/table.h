@@ -132,8 +132,12 @@ public:
 
     // --- reading ---
     RecordView current() const;  // the pending buffer while inserting or editing; null view when none
-    RecordView row(int row) const;  // posted record at view row
-    int rowOf(RecordView record) const;  // view row of a posted record, -1 when hidden
+    RecordView row(int row) const;  // posted record at view row; null view when out of range
+    // Only records this table holds count as posted: a view over a record
+    // image from a notification, over a copy, over the pending buffer or over
+    // another table's record is not posted (rowOf -1, positionOf 0, and
+    // modifyRecord refuses it).
+    int rowOf(RecordView record) const;  // view row of a posted record, -1 when hidden or not posted
     int positionOf(RecordView record) const;  // 1-based stored position, 0 when not posted
     RecordView findByCode(std::int32_t code) const;  // any posted record, filter ignored; null when none
     RecordView atPosition(int position) const;  // 1-based stored position; null when out of range
@@ -151,8 +155,9 @@ public:
     // and afterScroll fire.
     void append();
     void edit();  // no-op while already inserting or editing; throws on an empty view
-    // Fires beforePost, checks the unique index, commits. An insert goes to the
-    // end of the stored order. A posted Code above the counter raises it.
+    // Fires beforePost, checks the unique index, commits, fires afterPost. An
+    // insert goes to the end of the stored order. A posted Code above the
+    // counter raises it.
     void post();
     void cancel();  // drops the pending buffer; a cancelled insert gives its Code out again
     // Delete: cancels a pending edit or insert, fires beforeDelete, removes the
@@ -209,6 +214,11 @@ public:
     void refresh();
 
     // --- control updates ---
+    // Suspending (the first of nested calls) sends observers tableDetached
+    // before anything else happens; the last enableControls() then sends
+    // them one Reset, also when nothing changed meanwhile. A table suspended
+    // while nobody observes it resets at resume only if it changed or gained
+    // an observer meanwhile.
     void disableControls();  // nests
     void enableControls();
     bool controlsDisabled() const;
@@ -216,6 +226,10 @@ public:
     // --- events (set by the owner of the table) ---
     std::function<void(Table &)> afterInsert;
     std::function<void(Table &)> beforePost;
+    // After post() committed a record (not for a refused post, nor for
+    // modifyRecord). posted is the committed record, which need not be
+    // current: an insert the filter hides leaves the cursor elsewhere.
+    std::function<void(Table &, RecordView posted)> afterPost;
     std::function<void(Table &)> beforeDelete;
     std::function<void(Table &)> afterScroll;
     std::function<void(Table &, int field)> onFieldChange;

@@ -43,6 +43,12 @@ public:
     virtual ~TableObserver() = default;
     virtual void tableAboutToChange(const Table &, const TableChange &) {}
     virtual void tableChanged(const Table &, const TableChange &) = 0;
+    // The controls stop following the table: sent once by a table when its
+    // control updates become suspended, and by a data source when it stops
+    // passing changes on. It comes before the table changes; from then until
+    // the Reset that ends it, a view shows no rows, because the rows it
+    // showed may be gone without a step it could apply.
+    virtual void tableDetached(const Table &) {}
 };
 
 }  // namespace vantrel

@@ -188,6 +188,7 @@ void Table::post()
             d->state = State::Edit;  // a key violation leaves the edit pending
             throw;
         }
+        d->firePosted(target);
         return;
     }
 
@@ -223,6 +224,15 @@ void Table::post()
     } else {
         d->restoreCursor();
     }
+    d->firePosted(data);
+}
+
+void Table::Impl::firePosted(const std::byte *data)
+{
+    // Fired last, so the rule sees the table settled; an afterScroll rule
+    // run on the way may have deleted the record already.
+    if (self.afterPost && storedIndexOf(data) >= 0)
+        self.afterPost(self, RecordView(&self, data));
 }
 
 void Table::cancel()
@@ -347,9 +357,10 @@ void Table::setValue(int field, const Value &v)
 
 void Table::modifyRecord(RecordView record, const std::function<void(Editor &)> &edit)
 {
-    if (record.table() != this || record.isNull() || d->storedIndexOf(record.data()) < 0)
+    const std::uint32_t id = record.table() == this ? d->store.find(record.data()) : RecordStore::noId;
+    if (d->indexOfId(id) < 0)
         throw TableError("Table '" + d->name + "': only a posted record of this table can be modified");
-    std::byte *const target = d->record(RecordStore::idOf(record.data()));
+    std::byte *const target = d->record(id);
     const std::size_t size = d->layout.recordSize();
     RecordBuffer original(size);
     original.copyFrom(target);

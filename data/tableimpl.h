@@ -85,8 +85,15 @@ struct Table::Impl
     }
     bool filterActive() const { return options.filtered && !filter.isEmpty(); }
     bool isVisible(const std::byte *data) const { return !filterActive() || filter.passes(data); }
-    // 0-based place in the stored order; -1 for anything not posted.
-    int storedIndexOf(const std::byte *data);
+    // 0-based place in the stored order of a record the table handed out
+    // (a view entry, the current record, a deleted record's slot, the
+    // pending buffer); -1 for anything not posted. Reads the slot header, so
+    // never for a pointer that came from outside.
+    int storedIndexOf(const std::byte *data) { return indexOfId(RecordStore::idOf(data)); }
+    // The same for a pointer that came from outside (a RecordView): an image
+    // from a notification, a copy or another table's record is not posted.
+    int postedIndexOf(const std::byte *data) { return indexOfId(store.find(data)); }
+    int indexOfId(std::uint32_t id);
     void renumber();
     void raiseCounter(std::int32_t code);
     // Throws "Key violation" when another posted record holds the code.
@@ -110,6 +117,7 @@ struct Table::Impl
 
     // --- cursor and events ---
     void postPending();
+    void firePosted(const std::byte *data);  // afterPost for a record post() committed
     // Makes the record at row current (-1: none). Observers hear of every
     // change of the current row; afterScroll fires when another record
     // becomes current, or always with forceScroll.
@@ -131,6 +139,7 @@ struct Table::Impl
     // --- notifications ---
     void aboutToChange(const TableChange &change);
     void changed(const TableChange &change);
+    void detached();  // control updates have just become suspended
     bool observed() const { return !observers.empty(); }
     TableChange currentChange(int newRow) const;
 

@@ -7,9 +7,8 @@
 namespace vantrel
 {
 
-int Table::Impl::storedIndexOf(const std::byte *data)
+int Table::Impl::indexOfId(std::uint32_t id)
 {
-    const std::uint32_t id = RecordStore::idOf(data);
     if (id >= indexById.size())
         return -1;  // also RecordStore::noId: a pending buffer or working copy
     const std::int32_t hint = indexById[id];
@@ -155,14 +154,16 @@ void Table::Impl::placeInView(std::byte *data, int oldRow, int newRow)
 
 int Table::rowOf(RecordView record) const
 {
-    return record.table() == this ? d->rowOf(record.data()) : -1;
+    if (record.table() != this || d->postedIndexOf(record.data()) < 0)
+        return -1;
+    return d->rowOf(record.data());
 }
 
 int Table::positionOf(RecordView record) const
 {
-    if (record.table() != this || record.isNull())
+    if (record.table() != this)
         return 0;
-    return d->storedIndexOf(record.data()) + 1;
+    return d->postedIndexOf(record.data()) + 1;
 }
 
 RecordView Table::findByCode(std::int32_t code) const

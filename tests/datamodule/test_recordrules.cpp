@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "DataModule_7zi.h"
 #include "recordingdisplay.h"
 #include "text1251.h"
@@ -164,6 +166,61 @@ TEST_F(RecordRules, CachesFeedTheCalculatedNamesAndOutliveReopens)
     db.ReopenTables();
     const std::int32_t again = addService(1, tp);
     EXPECT_EQ(db.ServiceTable.findByCode(again).asInt(SvcF::TpName), 12015);
+}
+
+TEST_F(RecordRules, RefusedPostsLeaveTheCachesAtThePostedValues)
+{
+    addSatellite("Astra");
+    addSatellite("Hotbird");
+    addTransponder(11766);
+    addTransponder(12188);
+    struct Case
+    {
+        const char *name;
+        Table *table;
+        std::int32_t edited;  // Code of the record edited; -1 for an insert
+        std::function<void(Table &)> change;
+    };
+    const Case cases[] = {
+        {"new satellite", &db.SatelliteTable, -1, [](Table &t) { t.setText(SatF::Name, "Dup"); }},
+        {"edited satellite", &db.SatelliteTable, 1, [](Table &t) { t.setText(SatF::Name, "Dup"); }},
+        {"new transponder", &db.TrTable, -1, [](Table &t) { t.setInt(TrF::Freq, 10700); }},
+        {"edited transponder", &db.TrTable, 1, [](Table &t) { t.setInt(TrF::Freq, 10700); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table &t = *c.table;
+        if (c.edited < 0) {
+            t.append();
+        } else {
+            ASSERT_TRUE(t.locate(c.edited));
+            t.edit();
+        }
+        t.setInt(0, 0);  // Code (field 0 of both tables) := that of the first record
+        c.change(t);
+        try {
+            t.post();
+            FAIL() << "a Code already posted must be refused";
+        } catch (const TableError &e) {
+            EXPECT_STREQ(e.what(), "Key violation");
+        }
+        EXPECT_EQ(db.satNameCache(0), "Astra");
+        EXPECT_EQ(db.satNameCache(1), "Hotbird");
+        EXPECT_EQ(db.tpFreqCache(0), 11766);
+        EXPECT_EQ(db.tpFreqCache(1), 12188);
+        t.cancel();
+    }
+
+    // A post that goes through after all is what the cache then holds.
+    ASSERT_TRUE(db.SatelliteTable.locate(1));
+    db.SatelliteTable.edit();
+    db.SatelliteTable.setInt(SatF::Code, 0);
+    db.SatelliteTable.setText(SatF::Name, "Hotbird 13E");
+    EXPECT_THROW(db.SatelliteTable.post(), TableError);
+    db.SatelliteTable.setInt(SatF::Code, 1);
+    db.SatelliteTable.post();
+    EXPECT_EQ(db.satNameCache(0), "Astra");
+    EXPECT_EQ(db.satNameCache(1), "Hotbird 13E");
 }
 
 TEST_F(RecordRules, DeletingAServiceDeletesItsFavouriteEntries)

@@ -146,6 +146,43 @@ TEST_F(TableCursor, EventsFireInDatasetOrder)
                        "beforeDelete 1", "afterScroll 2"}));
 }
 
+TEST_F(TableCursor, AfterPostSeesEachCommittedRecordAndNothingElse)
+{
+    std::vector<std::string> log;
+    t->afterPost = [&](Table &table, RecordView posted) {
+        log.push_back(posted.asText(Name) + " at " + std::to_string(table.positionOf(posted)));
+    };
+    t->setFilter("Sat=0");
+
+    t->append();
+    t->setText(Name, "e");
+    t->post();
+    t->append();
+    t->setText(Name, "hidden");
+    t->setInt(Sat, 1);
+    t->post();  // the cursor goes back to "e"
+    EXPECT_EQ(t->asText(Name), "e");
+
+    t->append();
+    t->setInt(Code, 0);
+    EXPECT_THROW(t->post(), TableError);
+    t->cancel();
+    t->setCurrentRow(1);
+    t->edit();
+    t->setInt(Code, 0);
+    t->setText(Name, "B");
+    EXPECT_THROW(t->post(), TableError);
+    t->setInt(Code, 1);
+    t->first();  // posts the edit on the way
+    t->post();  // nothing pending
+    t->modifyRecord(t->row(2), [](Table::Editor &e) { e.setText(Name, "C"); });
+    t->beforePost = [](Table &table) { table.cancel(); };
+    t->append();
+    t->post();
+    EXPECT_EQ(t->totalRecordCount(), 6);
+    EXPECT_EQ(log, (std::vector<std::string>{"e at 5", "hidden at 6", "B at 2"}));
+}
+
 TEST_F(TableCursor, FieldChangeRuleSeesTheStoredValue)
 {
     // Like the timer rule: a derived field follows two others.

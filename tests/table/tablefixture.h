@@ -106,6 +106,7 @@ public:
     {
         entries.push_back({false, c, t.recordCount()});
     }
+    void tableDetached(const Table &) override { detachedAt.push_back(entries.size()); }
 
     // The completed changes of one kind.
     std::vector<TableChange> done(TableChange::Kind kind) const
@@ -119,6 +120,8 @@ public:
     }
 
     std::vector<Entry> entries;
+    // For each tableDetached, how many entries had come before it.
+    std::vector<std::size_t> detachedAt;
 };
 
 }  // namespace vantrel::test
