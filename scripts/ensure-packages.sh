@@ -7,6 +7,7 @@ VANTREL_PACKAGES=(
     g++ cmake ninja-build pkg-config
     zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
+    qt6-base-dev fonts-dejavu-core
 )
 
 vantrel_ensure_packages() {

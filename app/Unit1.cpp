@@ -1,0 +1,413 @@
+#include "Unit1.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QGroupBox>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QSettings>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolBar>
+
+#include "DataModule_7zi.h"
+#include "changetracker.h"
+#include "commandrunner.h"
+#include "datagrid.h"
+#include "dockpanels.h"
+#include "editorsettings.h"
+#include "favouritespage.h"
+#include "filecommands.h"
+#include "lookupdelegate.h"
+#include "maintoolbar.h"
+#include "platform/fileassociation.h"
+#include "platform/linuxremovabledrives.h"
+#include "qtdialogs.h"
+#include "servicepage.h"
+#include "tablemodel.h"
+#include "timerpage.h"
+#include "trayicon.h"
+#include "windowdisplay.h"
+
+using vantrel::SpinEdit;
+
+TfrmMain::TfrmMain(EditorEnvironment environment, QWidget *parent)
+    : QMainWindow(parent)
+    , m_environment(std::move(environment))
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setAccessibleName(QStringLiteral("frmMain"));
+    setWindowIcon(QIcon(QStringLiteral(":/vantrel.png")));
+    setDockNestingEnabled(true);
+    resize(1023, 473);
+
+    m_dialogs = m_environment.dialogs;
+    if (m_dialogs == nullptr) {
+        m_ownDialogs = std::make_unique<QtDialogs>(this);
+        m_dialogs = m_ownDialogs.get();
+    }
+    m_drives = m_environment.drives;
+    if (m_drives == nullptr) {
+        m_ownDrives = std::make_unique<LinuxRemovableDrives>();
+        m_drives = m_ownDrives.get();
+    }
+    m_runner = std::make_unique<CommandRunner>(*m_dialogs);
+    m_display = new WindowDisplay(this);
+
+    m_toolbar = new MainToolbar(this);
+    addToolBar(Qt::TopToolBarArea, m_toolbar->toolBar());
+    m_panels = new DockPanels(this);
+    m_panels->fillViewMenu(m_toolbar->viewMenu(), m_toolbar->viewDefaultsItem());
+    m_display->setSpinBox(SpinEdit::TBXSpinEditItem3, m_panels->satelliteNumber());
+    m_display->setSpinBox(SpinEdit::TBXSpinEditItem4, m_panels->transponderNumber());
+    buildPages();
+    buildStatusBar();
+    m_tray = new TrayIcon(this, FileCommands::PlainTitle);
+    setTitleText(FileCommands::PlainTitle);
+
+    m_programFolder = QCoreApplication::applicationDirPath();
+    m_settingsPath = m_environment.settingsPath.isEmpty() ? EditorSettings::settingsFilePath(m_programFolder)
+                                                          : m_environment.settingsPath;
+    {
+        const QSettings settings(m_settingsPath, QSettings::IniFormat);
+        const QByteArray placement = EditorSettings::WindowGeometry.read(settings);
+        if (!placement.isEmpty())
+            restoreGeometry(placement);
+        m_panels->restore(settings);
+    }
+
+    FileAssociation association(m_environment.associationFolder.isEmpty() ? FileAssociation::defaultDataFolder()
+                                                                         : m_environment.associationFolder);
+    association.write();
+    connectCommands();
+}
+
+TfrmMain::~TfrmMain()
+{
+    // Children torn down after this point may still change a table (an open
+    // cell editor commits); the window must no longer hear of it.
+    if (m_tracker != nullptr)
+        disconnect(m_tracker, nullptr, this, nullptr);
+}
+
+vantrel::Display &TfrmMain::display()
+{
+    return *m_display;
+}
+
+void TfrmMain::buildPages()
+{
+    m_pages = new QTabWidget(this);
+    m_pages->setObjectName(QStringLiteral("PageControl1"));
+    m_pages->setAccessibleName(QStringLiteral("PageControl1"));
+    m_tvPage = new ServicePage(QStringLiteral("SVC_TVGridEh"), QStringLiteral("TBXSpinEditItem1"), m_pages);
+    m_radioPage = new ServicePage(QStringLiteral("SVC_Rd_Grid"), QStringLiteral("TBXSpinEditItem2"), m_pages);
+    m_favouritesPage = new FavouritesPage(m_pages);
+    m_timerPage = new TimerPage(m_pages);
+    m_pages->addTab(m_tvPage, QStringLiteral("ТВ Каналы"));
+    m_pages->addTab(m_radioPage, QStringLiteral("Радио Каналы"));
+    m_pages->addTab(m_favouritesPage, QStringLiteral("Фавориты"));
+    m_pages->addTab(m_timerPage, QStringLiteral("Таймеры событий"));
+    m_pages->setEnabled(false);
+    setCentralWidget(m_pages);
+    m_display->setSpinBox(SpinEdit::TBXSpinEditItem1, m_tvPage->numberField());
+    m_display->setSpinBox(SpinEdit::TBXSpinEditItem2, m_radioPage->numberField());
+    m_display->setWeekdayPanel(m_timerPage->weekdayPanel(), m_timerPage->weekdayBoxes());
+}
+
+void TfrmMain::buildStatusBar()
+{
+    const std::array<QString, 6> texts{QStringLiteral("Sat:"), QString(), QStringLiteral("Tp:"),
+                                       QString(), QStringLiteral("Ch:"), QString()};
+    const std::array<int, 6> widths{25, 60, 30, 60, 30, 60};
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto *panel = new QLabel(texts[i], statusBar());
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setAccessibleName(texts[i].isEmpty() ? panel->objectName() : texts[i]);
+        panel->setMinimumWidth(widths[i]);
+        // The labels stand bare; the values sit in a sunken frame.
+        if (i % 2 == 1)
+            panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(panel);
+        m_statusPanels[i] = panel;
+        m_display->setStatusLabel(static_cast<int>(i), panel);
+    }
+}
+
+void TfrmMain::connectCommands()
+{
+    connect(m_toolbar->openItem(), &QAction::triggered, this,
+            [this] { m_runner->run(QStringLiteral("Open"), [this] { m_fileCommands->open(); }); });
+    connect(m_toolbar->saveItem(), &QAction::triggered, this,
+            [this] { m_runner->run(QStringLiteral("Save"), [this] { m_fileCommands->save(); }); });
+    connect(m_toolbar->saveAsItem(), &QAction::triggered, this,
+            [this] { m_runner->run(QStringLiteral("Save As"), [this] { m_fileCommands->saveAs(); }); });
+    connect(m_toolbar->flashMenu(), &QMenu::aboutToShow, this, [this] {
+        m_runner->run(QStringLiteral("Drive list"), [this] { m_fileCommands->rebuildDriveMenu(m_toolbar->flashMenu()); });
+    });
+    connect(m_toolbar->filterItem(), &QAction::triggered, this,
+            [this] { m_runner->run(QStringLiteral("Filter"), [this] { FilterItemClick(); }); });
+    connect(m_toolbar->viewDefaultsItem(), &QAction::triggered, this,
+            [this] { m_runner->run(QStringLiteral("View defaults"), [this] { m_panels->viewDefaults(); }); });
+    connect(m_toolbar->aboutItem(), &QAction::triggered, this, [this] { m_dialogs->showAbout(); });
+    connect(m_pages, &QTabWidget::currentChanged, this,
+            [this] { m_runner->run(QStringLiteral("Change page"), [this] { PageControl1Change(); }); });
+}
+
+void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
+{
+    m_db = &db;
+    m_doc = std::make_unique<vantrel::CFdu>(db, this);
+    m_tracker = new ChangeTracker(db, this);
+    connect(m_tracker, &ChangeTracker::modifiedChanged, this, [this] { updateTitle(); });
+    m_fileCommands = new FileCommands(db, *m_doc, *this, *m_runner, *m_tracker, *m_drives, this);
+
+    auto model = [this](vantrel::DataSource &source) {
+        auto *m = new TableModel(source, this);
+        m->setCommandRunner(m_runner.get());
+        return m;
+    };
+    TableModel *satellites = model(db.SatelliteTable_DataSource);
+    TableModel *lnbs = model(db.LnbTable_DataSource);
+    TableModel *transponders = model(db.TrTable_DataSource);
+    TableModel *services = model(db.ServiceTable_DataSource);
+    TableModel *groups = new TableModel(db.GroupFavTable_DataSource,
+                                        {{QStringLiteral("N"), true}, {QStringLiteral("Name"), false}}, this);
+    TableModel *favourites = new TableModel(db.FavTable_DataSource,
+                                            {{QStringLiteral("N"), false},
+                                             {QStringLiteral("SeviceName"), true},
+                                             {QStringLiteral("SatName"), true}},
+                                            this);
+    TableModel *timers = new TableModel(db.AlarmTableSource,
+                                        {{QStringLiteral("alarmModeName"), false},
+                                         {QStringLiteral("SDate"), false},
+                                         {QStringLiteral("STime"), false},
+                                         {QStringLiteral("LongTime"), false},
+                                         {QStringLiteral("ETime"), true},
+                                         {QStringLiteral("alarmDaysName"), false},
+                                         {QStringLiteral("SvcName"), false},
+                                         {QStringLiteral("alarmType"), false}},
+                                        this);
+    for (TableModel *m : {groups, favourites, timers})
+        m->setCommandRunner(m_runner.get());
+
+    // Calculated and lookup columns show other tables' records.
+    connect(satellites, &QAbstractItemModel::dataChanged, transponders, &TableModel::refreshAll);
+    connect(satellites, &QAbstractItemModel::dataChanged, services, &TableModel::refreshAll);
+    connect(transponders, &QAbstractItemModel::dataChanged, services, &TableModel::refreshAll);
+    connect(services, &QAbstractItemModel::dataChanged, favourites, &TableModel::refreshAll);
+    connect(services, &QAbstractItemModel::dataChanged, timers, &TableModel::refreshAll);
+
+    struct Binding
+    {
+        DataGrid *grid;
+        TableModel *model;
+        bool deletes;
+    };
+    for (const Binding &b : {Binding{m_panels->grid(DockPanels::Satellite), satellites, true},
+                             Binding{m_panels->grid(DockPanels::Lnb), lnbs, false},
+                             Binding{m_panels->grid(DockPanels::Transponder), transponders, true},
+                             Binding{m_tvPage->grid(), services, true},
+                             Binding{m_radioPage->grid(), services, true},
+                             Binding{m_favouritesPage->groupGrid(), groups, false},
+                             Binding{m_favouritesPage->tvGrid(), favourites, false},
+                             Binding{m_favouritesPage->radioGrid(), favourites, false},
+                             Binding{m_timerPage->grid(), timers, false}}) {
+        b.grid->setCommandRunner(m_runner.get());
+        b.grid->setDeleteAllowed(b.deletes);
+        b.grid->bindModel(b.model);
+    }
+    m_timerPage->grid()->lookupDelegate()->setValueList(QStringLiteral("alarmType"), db.AlarmType);
+    m_tvPage->bind(db, services, m_runner.get());
+    m_radioPage->bind(db, services, m_runner.get());
+    m_panels->bind(db, lnbs, m_runner.get());
+}
+
+bool TfrmMain::isModified() const
+{
+    return m_tracker != nullptr && m_tracker->isModified();
+}
+
+void TfrmMain::setTitleText(const QString &title)
+{
+    m_titleText = title;
+    updateTitle();
+}
+
+void TfrmMain::updateTitle()
+{
+    setWindowTitle(isModified() ? m_titleText + QStringLiteral(" *") : m_titleText);
+}
+
+void TfrmMain::setFileOpened(bool opened)
+{
+    m_toolbar->setFileOpened(opened);
+    m_pages->setEnabled(opened);
+    if (!opened)
+        m_toolbar->filterItem()->setChecked(false);
+}
+
+void TfrmMain::resetViewForFile()
+{
+    // Neither change may run its own handling here.
+    const QSignalBlocker pages(m_pages);
+    m_pages->setCurrentIndex(TvPage);
+    m_toolbar->filterItem()->setChecked(false);
+}
+
+void TfrmMain::applyPageFilter()
+{
+    PageControl1Change();
+    m_display->flush();
+}
+
+void TfrmMain::PageControl1Change()
+{
+    if (m_db == nullptr)
+        return;
+    switch (m_pages->currentIndex()) {
+    case TvPage:
+        m_db->ServiceTable.setFilter("TypCh=1");
+        break;
+    case RadioPage:
+        m_db->ServiceTable.setFilter("TypCh=0");
+        break;
+    default:
+        m_db->ServiceTable.setFilter("");
+        break;
+    }
+}
+
+void TfrmMain::FilterItemClick()
+{
+    if (m_db == nullptr)
+        return;
+    if (m_toolbar->filterItem()->isChecked())
+        ApplySatelliteFilter();
+    else
+        m_db->ClearFilters();
+}
+
+void TfrmMain::ApplySatelliteFilter()
+{
+    if (m_db == nullptr || !m_toolbar->filterItem()->isChecked() || m_db->SatelliteTable.isEmpty())
+        return;
+    const std::string code = std::to_string(m_db->SatelliteTable.asInt(0));
+    m_db->TrTable.disableControls();
+    m_db->ServiceTable.disableControls();
+    try {
+        m_db->TrTable.setFilter("SatIdx=" + code);
+        switch (m_pages->currentIndex()) {
+        case TvPage:
+            m_db->ServiceTable.setFilter("SatIdx=" + code + " and TypCh = 1");
+            break;
+        case RadioPage:
+            m_db->ServiceTable.setFilter("SatIdx=" + code + " and TypCh = 0");
+            break;
+        case FavouritesPageIndex:
+            m_db->ServiceTable.setFilter("");
+            break;
+        default:
+            break;
+        }
+    } catch (...) {
+        m_db->ServiceTable.enableControls();
+        m_db->TrTable.enableControls();
+        throw;
+    }
+    m_db->ServiceTable.enableControls();
+    m_db->TrTable.enableControls();
+}
+
+void TfrmMain::ApplyTransponderFilter()
+{
+    if (m_db == nullptr || !m_toolbar->filterItem()->isChecked() || m_db->TrTable.isEmpty())
+        return;
+    if (m_pages->currentIndex() == FavouritesPageIndex) {
+        m_db->ServiceTable.setFilter("");
+        return;
+    }
+    const std::string code = std::to_string(m_db->TrTable.asInt(0));
+    m_db->ServiceTable.disableControls();
+    try {
+        if (m_pages->currentIndex() == TvPage)
+            m_db->ServiceTable.setFilter("TpIdx=" + code + " and TypCh = 1");
+        else if (m_pages->currentIndex() == RadioPage)
+            m_db->ServiceTable.setFilter("TpIdx=" + code + " and TypCh = 0");
+    } catch (...) {
+        m_db->ServiceTable.enableControls();
+        throw;
+    }
+    m_db->ServiceTable.enableControls();
+}
+
+void TfrmMain::showMessage(std::string_view text)
+{
+    m_dialogs->showMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+}
+
+std::vector<std::pair<DataGrid *, QString>> TfrmMain::layoutGrids() const
+{
+    return {{m_panels->grid(DockPanels::Satellite), QStringLiteral("Sat")},
+            {m_panels->grid(DockPanels::Lnb), QStringLiteral("LNB")},
+            {m_panels->grid(DockPanels::Transponder), QStringLiteral("Tp")},
+            {m_tvPage->grid(), QStringLiteral("SVC_Ch")},
+            {m_radioPage->grid(), QStringLiteral("SVC_R")}};
+}
+
+void TfrmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    FormShow();
+}
+
+void TfrmMain::FormShow()
+{
+    {
+        const QSettings settings(m_settingsPath, QSettings::IniFormat);
+        for (const auto &[grid, section] : layoutGrids())
+            grid->readLayout(settings, section);
+        m_panels->applyNamedValues(EditorSettings::readNamedValues(settings));
+    }
+    // The file is opened once the window is on the screen.
+    QTimer::singleShot(0, this, [this] {
+        if (m_fileCommands != nullptr)
+            m_runner->run(QStringLiteral("Open"), [this] { m_fileCommands->startupOpen(m_environment.arguments); });
+    });
+}
+
+void TfrmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_fileCommands != nullptr && !m_fileCommands->settleUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
+    QMainWindow::closeEvent(event);
+}
+
+void TfrmMain::FormClose()
+{
+    QSettings settings(m_settingsPath, QSettings::IniFormat);
+    for (const auto &[grid, section] : layoutGrids())
+        grid->writeLayout(settings, section);
+    EditorSettings::writeNamedValues(settings, m_panels->namedValues());
+    EditorSettings::WindowGeometry.write(settings, saveGeometry());
+    m_panels->save(settings);
+    settings.sync();
+}
+
+void TfrmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && isMinimized())
+        m_tray->windowMinimised();
+}

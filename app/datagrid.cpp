@@ -1,0 +1,229 @@
+#include "datagrid.h"
+
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include <QAccessible>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QSettings>
+
+#include "commandrunner.h"
+#include "dialogs.h"
+#include "elidingheader.h"
+#include "lookupdelegate.h"
+#include "table.h"
+#include "tablemodel.h"
+
+namespace
+{
+
+constexpr int DefaultColumnWidth = 64;
+constexpr int ColumnPadding = 10;
+
+// Settings values come back as a list when the file holds them unquoted and
+// as one text when quoted; both are accepted.
+QStringList layoutNumbers(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList();
+    return value.toString().split(QLatin1Char(','));
+}
+
+}  // namespace
+
+DataGrid::DataGrid(const QString &name, QWidget *parent)
+    : QTableView(parent)
+{
+    setObjectName(name);
+    setAccessibleName(name);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                    | QAbstractItemView::AnyKeyPressed);
+    setHorizontalHeader(new ElidingHeader(this));
+    horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setVisible(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_delegate = new LookupDelegate(this);
+    setItemDelegate(m_delegate);
+}
+
+void DataGrid::bindModel(TableModel *model)
+{
+    if (m_model != nullptr)
+        disconnect(m_model, nullptr, this, nullptr);
+    m_model = model;
+    setModel(model);
+    if (model == nullptr)
+        return;
+    connect(model, &TableModel::currentRowChanged, this, &DataGrid::followTableCurrentRow);
+    applyDefaultWidths();
+    m_fittedWidth = -1;
+    fitColumnsToWidth();
+}
+
+void DataGrid::applyDefaultWidths()
+{
+    const int charWidth = fontMetrics().averageCharWidth();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const int chars = m_model->table().fieldDef(m_model->fieldAt(column)).width;
+        setColumnWidth(column, chars > 0 ? chars * charWidth + ColumnPadding : DefaultColumnWidth);
+    }
+}
+
+void DataGrid::fitColumnsToWidth()
+{
+    if (m_model == nullptr)
+        return;
+    const int available = viewport()->width();
+    if (available <= 0 || available == m_fittedWidth)
+        return;
+    m_fittedWidth = available;
+    QHeaderView *header = horizontalHeader();
+    int total = 0;
+    for (int column = 0; column < header->count(); ++column) {
+        if (!header->isSectionHidden(column))
+            total += header->sectionSize(column);
+    }
+    if (total <= 0)
+        return;
+    // Every column takes its share of the width, as the grid's own layout
+    // widths proportion them; the last visible one takes what rounding left.
+    int used = 0;
+    int lastVisual = -1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            lastVisual = visual;
+    }
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        int width = header->sectionSize(column) * available / total;
+        if (visual == lastVisual)
+            width = std::max(available - used, header->minimumSectionSize());
+        width = std::max(width, header->minimumSectionSize());
+        header->resizeSection(column, width);
+        used += width;
+    }
+}
+
+void DataGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    fitColumnsToWidth();
+}
+
+void DataGrid::writeLayout(QSettings &settings, const QString &section) const
+{
+    settings.remove(section);
+    if (m_model == nullptr)
+        return;
+    const QHeaderView *header = horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QString field = QString::fromStdString(m_model->table().fieldDef(m_model->fieldAt(column)).name);
+        const QStringList numbers{QString::number(header->visualIndex(column)),
+                                  QString::number(header->sectionSize(column)),
+                                  QStringLiteral("0"),
+                                  QString::number(header->isSectionHidden(column) ? 0 : 1),
+                                  QStringLiteral("-1"),
+                                  QStringLiteral("0"),
+                                  QStringLiteral("0")};
+        settings.setValue(section + QLatin1Char('/') + objectName() + QLatin1Char('.') + field, numbers);
+    }
+}
+
+void DataGrid::readLayout(const QSettings &settings, const QString &section)
+{
+    if (m_model == nullptr)
+        return;
+    // Columns are placed in the order of their stored positions, so moving
+    // one never disturbs a column placed before it.
+    std::map<int, int> columnAtPosition;
+    const QString prefix = section + QLatin1Char('/') + objectName() + QLatin1Char('.');
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QString field = QString::fromStdString(m_model->table().fieldDef(m_model->fieldAt(column)).name);
+        const QVariant value = settings.value(prefix + field);
+        if (!value.isValid())
+            continue;
+        const QStringList numbers = layoutNumbers(value);
+        if (numbers.size() < 2)
+            continue;
+        bool positionOk = false;
+        bool widthOk = false;
+        const int position = numbers[0].trimmed().toInt(&positionOk);
+        const int width = numbers[1].trimmed().toInt(&widthOk);
+        if (widthOk && width > 0)
+            setColumnWidth(column, width);
+        if (positionOk && position >= 0)
+            columnAtPosition.emplace(position, column);
+    }
+    QHeaderView *header = horizontalHeader();
+    for (const auto &[position, column] : columnAtPosition) {
+        const int target = std::min(position, header->count() - 1);
+        header->moveSection(header->visualIndex(column), target);
+    }
+    m_fittedWidth = -1;
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (m_model == nullptr || m_followingTable || !current.isValid() || current.row() == previous.row())
+        return;
+    const int row = current.row();
+    vantrel::Table &table = m_model->table();
+    if (table.currentRow() == row)
+        return;
+    const auto select = [&table, row] { table.setCurrentRow(row); };
+    if (m_runner != nullptr)
+        m_runner->run(QStringLiteral("Select record"), select);
+    else
+        select();
+}
+
+void DataGrid::followTableCurrentRow(int row)
+{
+    if (m_model == nullptr)
+        return;
+    m_followingTable = true;
+    if (row < 0 || row >= m_model->rowCount()) {
+        selectionModel()->clearCurrentIndex();
+    } else {
+        const int column = std::max(currentIndex().column(), 0);
+        selectionModel()->setCurrentIndex(m_model->index(row, column),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    m_followingTable = false;
+}
+
+void DataGrid::deleteCurrentRecord()
+{
+    if (m_model == nullptr || !m_deleteAllowed || m_runner == nullptr)
+        return;
+    const int row = currentIndex().row();
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    if (!m_runner->dialogs().confirm(QStringLiteral("Delete record?")))
+        return;
+    vantrel::Table &table = m_model->table();
+    m_runner->run(QStringLiteral("Delete record"), [&table, row] {
+        table.setCurrentRow(row);
+        table.remove();
+    });
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && state() != EditingState) {
+        deleteCurrentRecord();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}

@@ -1,0 +1,384 @@
+#include "dockpanels.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include <QDockWidget>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMenu>
+#include <QSettings>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "DataModule_7zi.h"
+#include "boundpicklist.h"
+#include "datagrid.h"
+
+namespace
+{
+
+const QString TopDock = QStringLiteral("TBXMultiDock1");
+const QString LeftDock = QStringLiteral("TBXMultiDock3");
+const QString SecondLeftDock = QStringLiteral("TBXMultiDock4");
+const QString BottomDock = QStringLiteral("TBXMultiDock5");
+const QString RightDock = QStringLiteral("TBXMultiDock6");
+
+Qt::DockWidgetArea areaOf(const QString &dockName)
+{
+    if (dockName == TopDock)
+        return Qt::TopDockWidgetArea;
+    if (dockName == BottomDock)
+        return Qt::BottomDockWidgetArea;
+    if (dockName == RightDock)
+        return Qt::RightDockWidgetArea;
+    return Qt::LeftDockWidgetArea;
+}
+
+QSpinBox *numberField(const char *name, QWidget *parent)
+{
+    auto *spin = new QSpinBox(parent);
+    spin->setObjectName(QString::fromLatin1(name));
+    spin->setAccessibleName(spin->objectName());
+    spin->setRange(0, INT_MAX);
+    spin->setKeyboardTracking(false);
+    spin->setMinimumWidth(64);
+    return spin;
+}
+
+}  // namespace
+
+DockPanels::DockPanels(QMainWindow *window)
+    : QObject(window)
+    , m_window(window)
+{
+    const std::array<QString, PanelCount> captions{QStringLiteral("Satellite:"), QStringLiteral("LNB:"),
+                                                   QStringLiteral("Transponders:")};
+    const std::array<QString, PanelCount> gridNames{QStringLiteral("SatDBGrid"), QStringLiteral("LNBDBGrid"),
+                                                    QStringLiteral("TpDBGrid")};
+    for (int i = 0; i < PanelCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        auto *dock = new QDockWidget(captions[at], window);
+        dock->setObjectName(panelName(static_cast<Panel>(i)));
+        dock->setAccessibleName(dock->objectName());
+        dock->setFeatures(QDockWidget::DockWidgetClosable | QDockWidget::DockWidgetMovable
+                          | QDockWidget::DockWidgetFloatable);
+        dock->setAllowedAreas(Qt::AllDockWidgetAreas);
+        auto *content = new QWidget(dock);
+        auto *layout = new QVBoxLayout(content);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(2);
+        auto *toolBar = new QToolBar(content);
+        toolBar->setObjectName(dock->objectName() + QStringLiteral("ToolBar"));
+        toolBar->setIconSize(QSize(16, 16));
+        auto *grid = new DataGrid(gridNames[at], content);
+        layout->addWidget(toolBar);
+        layout->addWidget(grid, 1);
+        dock->setWidget(content);
+        m_docks[at] = dock;
+        m_toolBars[at] = toolBar;
+        m_grids[at] = grid;
+        m_floatingSize[at] = QSize(defaults(static_cast<Panel>(i)).floatingWidth,
+                                   defaults(static_cast<Panel>(i)).floatingHeight);
+        connect(dock, &QDockWidget::topLevelChanged, this, [this, at](bool floating) {
+            if (floating)
+                m_floatingSize[at] = m_docks[at]->size();
+        });
+    }
+    m_satelliteNumber = numberField("TBXSpinEditItem3", toolBar(Satellite));
+    toolBar(Satellite)->addWidget(new QLabel(QStringLiteral(" Номер "), toolBar(Satellite)));
+    toolBar(Satellite)->addWidget(m_satelliteNumber);
+    m_transponderNumber = numberField("TBXSpinEditItem4", toolBar(Transponder));
+    toolBar(Transponder)->addWidget(new QLabel(QStringLiteral(" Номер"), toolBar(Transponder)));
+    toolBar(Transponder)->addWidget(m_transponderNumber);
+
+    std::array<EditorSettings::PanelProperties, PanelCount> initial;
+    for (int i = 0; i < PanelCount; ++i)
+        initial[static_cast<std::size_t>(i)] = defaults(static_cast<Panel>(i));
+    place(initial);
+}
+
+QString DockPanels::panelName(Panel panel)
+{
+    switch (panel) {
+    case Satellite:
+        return QStringLiteral("TBXDockablePanel4");
+    case Lnb:
+        return QStringLiteral("TBXDockablePanel1");
+    case Transponder:
+        break;
+    }
+    return QStringLiteral("TBXDockablePanel2");
+}
+
+EditorSettings::PanelProperties DockPanels::defaults(Panel panel)
+{
+    EditorSettings::PanelProperties p;
+    switch (panel) {
+    case Satellite:
+        p.currentDock = LeftDock;
+        p.dockPos = 0;
+        p.dockedWidth = 302;
+        p.dockedHeight = 155;
+        p.splitHeight = 155;
+        p.floatingWidth = 302;
+        p.floatingHeight = 200;
+        break;
+    case Lnb:
+        p.currentDock = LeftDock;
+        p.dockPos = 1;
+        p.dockedWidth = 302;
+        p.dockedHeight = 400;
+        p.splitHeight = 152;
+        p.floatingWidth = 500;
+        p.floatingHeight = 200;
+        break;
+    case Transponder:
+        p.currentDock = SecondLeftDock;
+        p.dockPos = 0;
+        p.dockedWidth = 249;
+        p.dockedHeight = 300;
+        p.floatingWidth = 236;
+        p.floatingHeight = 128;
+        break;
+    }
+    return p;
+}
+
+void DockPanels::place(const std::array<EditorSettings::PanelProperties, PanelCount> &properties)
+{
+    // Panels of one area go in their stored order; the second left column is
+    // split off to the right of the first.
+    std::vector<int> order{Satellite, Lnb, Transponder};
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return properties[static_cast<std::size_t>(a)].dockPos < properties[static_cast<std::size_t>(b)].dockPos;
+    });
+    QDockWidget *firstColumn = nullptr;
+    QDockWidget *lastInFirst = nullptr;
+    QDockWidget *lastInSecond = nullptr;
+    std::array<QString, 2> columnOrder{LeftDock, SecondLeftDock};
+    for (const QString &column : columnOrder) {
+        for (int i : order) {
+            const auto at = static_cast<std::size_t>(i);
+            const EditorSettings::PanelProperties &p = properties[at];
+            QDockWidget *dock = m_docks[at];
+            QString name = p.currentDock;
+            if (name != TopDock && name != BottomDock && name != RightDock && name != SecondLeftDock)
+                name = LeftDock;
+            if (name != column)
+                continue;
+            m_lastDock[at] = name;
+            if (name == LeftDock) {
+                if (lastInFirst == nullptr)
+                    m_window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+                else
+                    m_window->splitDockWidget(lastInFirst, dock, Qt::Vertical);
+                lastInFirst = dock;
+                if (firstColumn == nullptr)
+                    firstColumn = dock;
+            } else {
+                if (lastInSecond != nullptr)
+                    m_window->splitDockWidget(lastInSecond, dock, Qt::Vertical);
+                else if (firstColumn != nullptr)
+                    m_window->splitDockWidget(firstColumn, dock, Qt::Horizontal);
+                else
+                    m_window->addDockWidget(Qt::LeftDockWidgetArea, dock);
+                lastInSecond = dock;
+            }
+        }
+    }
+    for (int i : order) {
+        const auto at = static_cast<std::size_t>(i);
+        const QString &name = properties[at].currentDock;
+        if (name == TopDock || name == BottomDock || name == RightDock) {
+            m_lastDock[at] = name;
+            m_window->addDockWidget(areaOf(name), m_docks[at]);
+        }
+    }
+    QList<QDockWidget *> docks;
+    QList<int> widths;
+    QList<int> heights;
+    for (int i = 0; i < PanelCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const EditorSettings::PanelProperties &p = properties[at];
+        m_docks[at]->setVisible(p.visible);
+        if (p.floatingWidth > 0 && p.floatingHeight > 0)
+            m_floatingSize[at] = QSize(p.floatingWidth, p.floatingHeight);
+        docks << m_docks[at];
+        widths << std::max(p.dockedWidth, 50);
+        heights << std::max(p.splitHeight > 0 ? p.splitHeight : p.dockedHeight, 50);
+    }
+    m_window->resizeDocks(docks, widths, Qt::Horizontal);
+    m_window->resizeDocks(docks, heights, Qt::Vertical);
+}
+
+void DockPanels::fillViewMenu(QMenu *menu, QAction *viewDefaults)
+{
+    const std::array<QString, PanelCount> captions{QStringLiteral("Спутники:"), QStringLiteral("LNB"),
+                                                   QStringLiteral("Транспондеры:")};
+    for (int i = 0; i < PanelCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        // The dock's own toggle follows its visibility both ways.
+        QAction *item = m_docks[at]->toggleViewAction();
+        item->setText(captions[at]);
+        item->setObjectName(panelName(static_cast<Panel>(i)) + QStringLiteral("Item"));
+        menu->addAction(item);
+    }
+    menu->addSeparator();
+    menu->addAction(viewDefaults);
+}
+
+void DockPanels::viewDefaults()
+{
+    std::array<EditorSettings::PanelProperties, PanelCount> props;
+    for (int i = 0; i < PanelCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        props[at] = properties(static_cast<Panel>(i));
+        props[at].visible = true;
+        m_docks[at]->setFloating(false);
+    }
+    props[Satellite].currentDock = LeftDock;
+    props[Satellite].dockPos = 0;
+    props[Lnb].currentDock = LeftDock;
+    props[Lnb].dockPos = std::max(props[Lnb].dockPos, 1);
+    props[Transponder].currentDock = SecondLeftDock;
+    for (QDockWidget *dock : m_docks)
+        m_window->removeDockWidget(dock);
+    place(props);
+}
+
+QString DockPanels::currentDockName(Panel panel) const
+{
+    const auto at = static_cast<std::size_t>(panel);
+    QDockWidget *dock = m_docks[at];
+    if (dock->isFloating())
+        return m_lastDock[at].isEmpty() ? defaults(panel).currentDock : m_lastDock[at];
+    switch (m_window->dockWidgetArea(dock)) {
+    case Qt::TopDockWidgetArea:
+        return TopDock;
+    case Qt::BottomDockWidgetArea:
+        return BottomDock;
+    case Qt::RightDockWidgetArea:
+        return RightDock;
+    default:
+        break;
+    }
+    // The left area holds two columns: a panel right of another left panel
+    // sits in the second.
+    for (QDockWidget *other : m_docks) {
+        if (other == dock || other->isFloating() || other->isHidden()
+            || m_window->dockWidgetArea(other) != Qt::LeftDockWidgetArea)
+            continue;
+        if (other->geometry().right() < dock->geometry().left())
+            return SecondLeftDock;
+    }
+    return LeftDock;
+}
+
+EditorSettings::PanelProperties DockPanels::properties(Panel panel) const
+{
+    const auto at = static_cast<std::size_t>(panel);
+    QDockWidget *dock = m_docks[at];
+    EditorSettings::PanelProperties p = defaults(panel);
+    p.currentDock = currentDockName(panel);
+    p.visible = !dock->isHidden();
+    int above = 0;
+    for (QDockWidget *other : m_docks) {
+        if (other != dock && !other->isFloating() && m_window->dockWidgetArea(other) == m_window->dockWidgetArea(dock)
+            && other->geometry().left() == dock->geometry().left() && other->geometry().top() < dock->geometry().top())
+            ++above;
+    }
+    p.dockPos = above;
+    const QSize floating = dock->isFloating() ? dock->size() : m_floatingSize[at];
+    p.floatingWidth = floating.width();
+    p.floatingHeight = floating.height();
+    if (!dock->isFloating() && !dock->isHidden()) {
+        p.dockedWidth = dock->width();
+        p.dockedHeight = dock->height();
+        p.splitHeight = dock->height();
+        p.splitWidth = dock->width();
+    }
+    return p;
+}
+
+void DockPanels::restore(const QSettings &settings)
+{
+    const QByteArray layout = EditorSettings::DockLayout.read(settings);
+    if (!layout.isEmpty() && m_window->restoreState(layout))
+        return;
+    std::array<EditorSettings::PanelProperties, PanelCount> props;
+    bool any = false;
+    for (int i = 0; i < PanelCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        props[at] = EditorSettings::readPanel(settings, panelName(static_cast<Panel>(i)), defaults(static_cast<Panel>(i)));
+        any = any || settings.contains(EditorSettings::FormSection + QLatin1Char('/') + panelName(static_cast<Panel>(i))
+                                       + QStringLiteral(".CurrentDock"));
+    }
+    if (!any)
+        return;
+    for (QDockWidget *dock : m_docks)
+        m_window->removeDockWidget(dock);
+    place(props);
+}
+
+void DockPanels::save(QSettings &settings) const
+{
+    for (int i = 0; i < PanelCount; ++i)
+        EditorSettings::writePanel(settings, panelName(static_cast<Panel>(i)), properties(static_cast<Panel>(i)));
+    EditorSettings::DockLayout.write(settings, m_window->saveState());
+}
+
+EditorSettings::NamedValues DockPanels::namedValues() const
+{
+    EditorSettings::NamedValues values;
+    for (int i = 0; i < PanelCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        values.floating[at] = m_docks[at]->isFloating();
+        values.position[at] = m_docks[at]->isFloating() ? m_docks[at]->pos() : QPoint();
+    }
+    return values;
+}
+
+void DockPanels::applyNamedValues(const EditorSettings::NamedValues &values)
+{
+    for (int i = 0; i < PanelCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        QDockWidget *dock = m_docks[at];
+        if (values.floating[at]) {
+            dock->setFloating(true);
+            dock->resize(m_floatingSize[at]);
+            dock->move(values.position[at]);
+        } else if (dock->isFloating()) {
+            dock->setFloating(false);
+        }
+    }
+}
+
+void DockPanels::bind(vantrel::TDM_7zi &db, TableModel *, CommandRunner *runner)
+{
+    auto add = [runner](QToolBar *bar, const QString &label, BoundPickList *pick, const QString &name) {
+        bar->addWidget(new QLabel(label, bar));
+        pick->setObjectName(name);
+        pick->setAccessibleName(label.trimmed());
+        pick->setCommandRunner(runner);
+        pick->setMinimumContentsLength(6);
+        bar->addWidget(pick);
+    };
+    auto *lnb = new BoundPickList(db.SatelliteTable_DataSource, QStringLiteral("Lnb_Index"), db.LnbTable,
+                                  QStringLiteral("Code"), QStringLiteral("N"), toolBar(Satellite));
+    lnb->setPickSource(&db.LnbTable_DataSource);
+    lnb->setDropDownColumns({QStringLiteral("N"), QStringLiteral("Diseqc10Name"), QStringLiteral("Diseqc11Name"),
+                             QStringLiteral("Freq"), QStringLiteral("LowFreq"), QStringLiteral("HighFreq")},
+                            400);
+    add(toolBar(Satellite), QStringLiteral(" LNB "), lnb, QStringLiteral("SatLnbPickList"));
+    add(toolBar(Lnb), QStringLiteral(" Typ LNB "),
+        new BoundPickList(db.LnbTable_DataSource, QStringLiteral("Type"), db.TypLNBMode, QStringLiteral("Code"),
+                          QStringLiteral("Name"), toolBar(Lnb)),
+        QStringLiteral("LnbTypePickList"));
+    add(toolBar(Lnb), QStringLiteral("Positioner "),
+        new BoundPickList(db.LnbTable_DataSource, QStringLiteral("Positioner"), db.PositionerMode,
+                          QStringLiteral("Code"), QStringLiteral("Name"), toolBar(Lnb)),
+        QStringLiteral("LnbPositionerPickList"));
+}

@@ -1,0 +1,98 @@
+#include "editorsettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+
+namespace EditorSettings
+{
+
+namespace
+{
+
+bool folderWritable(const QString &folder)
+{
+    // QFileInfo::isWritable follows permission bits only; a read-only mount
+    // or an ACL says otherwise, so try it.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vantrel-probe-XXXXXX")));
+    return probe.open();
+}
+
+QString panelKey(const QString &panel, const char *property)
+{
+    return FormSection + QLatin1Char('/') + panel + QLatin1Char('.') + QLatin1String(property);
+}
+
+QString namedKey(const QString &name)
+{
+    return FormSection + QLatin1Char('/') + name;
+}
+
+}  // namespace
+
+QString settingsFilePath(const QString &programFolder)
+{
+    const QString fileName = QStringLiteral("Vantrel.ini");
+    if (!programFolder.isEmpty() && folderWritable(programFolder))
+        return QDir(programFolder).filePath(fileName);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    if (folder.isEmpty())
+        folder = QDir::homePath() + QStringLiteral("/.config/Vantrel");
+    QDir().mkpath(folder);
+    return QDir(folder).filePath(fileName);
+}
+
+PanelProperties readPanel(const QSettings &settings, const QString &panel, const PanelProperties &defaults)
+{
+    PanelProperties p;
+    p.currentDock = Setting<QString>(panelKey(panel, "CurrentDock"), defaults.currentDock).read(settings);
+    p.visible = Setting<bool>(panelKey(panel, "Visible"), defaults.visible).read(settings);
+    p.dockPos = Setting<int>(panelKey(panel, "DockPos"), defaults.dockPos).read(settings);
+    p.floatingWidth = Setting<int>(panelKey(panel, "FloatingWidth"), defaults.floatingWidth).read(settings);
+    p.floatingHeight = Setting<int>(panelKey(panel, "FloatingHeight"), defaults.floatingHeight).read(settings);
+    p.dockedWidth = Setting<int>(panelKey(panel, "DockedWidth"), defaults.dockedWidth).read(settings);
+    p.dockedHeight = Setting<int>(panelKey(panel, "DockedHeight"), defaults.dockedHeight).read(settings);
+    p.splitHeight = Setting<int>(panelKey(panel, "SplitHeight"), defaults.splitHeight).read(settings);
+    p.splitWidth = Setting<int>(panelKey(panel, "SplitWidth"), defaults.splitWidth).read(settings);
+    return p;
+}
+
+void writePanel(QSettings &settings, const QString &panel, const PanelProperties &p)
+{
+    settings.setValue(panelKey(panel, "CurrentDock"), p.currentDock);
+    settings.setValue(panelKey(panel, "Visible"), p.visible);
+    settings.setValue(panelKey(panel, "DockPos"), p.dockPos);
+    settings.setValue(panelKey(panel, "FloatingWidth"), p.floatingWidth);
+    settings.setValue(panelKey(panel, "FloatingHeight"), p.floatingHeight);
+    settings.setValue(panelKey(panel, "DockedWidth"), p.dockedWidth);
+    settings.setValue(panelKey(panel, "DockedHeight"), p.dockedHeight);
+    settings.setValue(panelKey(panel, "SplitHeight"), p.splitHeight);
+    settings.setValue(panelKey(panel, "SplitWidth"), p.splitWidth);
+}
+
+NamedValues readNamedValues(const QSettings &settings)
+{
+    NamedValues values;
+    for (int i = 0; i < 3; ++i) {
+        const QString doc = QStringLiteral("Doc%1").arg(i + 1);
+        values.floating[static_cast<std::size_t>(i)] = Setting<bool>(namedKey(doc), false).read(settings);
+        values.position[static_cast<std::size_t>(i)]
+            = QPoint(Setting<int>(namedKey(doc + QStringLiteral("_X")), 0).read(settings),
+                     Setting<int>(namedKey(doc + QStringLiteral("_Y")), 0).read(settings));
+    }
+    return values;
+}
+
+void writeNamedValues(QSettings &settings, const NamedValues &values)
+{
+    for (int i = 0; i < 3; ++i) {
+        const QString doc = QStringLiteral("Doc%1").arg(i + 1);
+        const auto at = static_cast<std::size_t>(i);
+        settings.setValue(namedKey(doc), values.floating[at]);
+        settings.setValue(namedKey(doc + QStringLiteral("_X")), values.position[at].x());
+        settings.setValue(namedKey(doc + QStringLiteral("_Y")), values.position[at].y());
+    }
+}
+
+}  // namespace EditorSettings

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <array>
+
+#include <QByteArray>
+#include <QPoint>
+#include <QString>
+
+#include "setting.h"
+
+// The keys of "Vantrel.ini" that belong to the main window's section, with
+// their defaults: window placement, the nine properties of each dockable
+// panel, and the named values that say which panel floats and where.
+namespace EditorSettings
+{
+
+// Where "Vantrel.ini" lives: the program's folder when it can be written,
+// otherwise the user's configuration folder (an installed program cannot
+// write beside itself). Never empty.
+QString settingsFilePath(const QString &programFolder);
+
+// The form's own section.
+inline const QString FormSection = QStringLiteral("frmMain");
+
+inline const Setting<QByteArray> WindowGeometry{QStringLiteral("frmMain/Placement"), {}};
+inline const Setting<QByteArray> DockLayout{QStringLiteral("frmMain/DockLayout"), {}};
+
+// The nine stored properties of one dockable panel.
+struct PanelProperties
+{
+    QString currentDock;
+    bool visible = true;
+    int dockPos = 0;
+    int floatingWidth = 0;
+    int floatingHeight = 0;
+    int dockedWidth = 0;
+    int dockedHeight = 0;
+    int splitHeight = 0;
+    int splitWidth = 0;
+};
+
+// Reads or writes the properties of the panel named panel ("TBXDockablePanel4"),
+// keys "frmMain/<panel>.<Property>"; defaults for what is missing.
+PanelProperties readPanel(const QSettings &settings, const QString &panel, const PanelProperties &defaults);
+void writePanel(QSettings &settings, const QString &panel, const PanelProperties &properties);
+
+// Named values: whether the satellite (1), LNB (2) and transponder (3) panels
+// float, and where.
+struct NamedValues
+{
+    std::array<bool, 3> floating{};
+    std::array<QPoint, 3> position{};
+};
+NamedValues readNamedValues(const QSettings &settings);
+void writeNamedValues(QSettings &settings, const NamedValues &values);
+
+}  // namespace EditorSettings

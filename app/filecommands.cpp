@@ -1,0 +1,218 @@
+#include "filecommands.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+
+#include "DataModule_7zi.h"
+#include "Fdu.h"
+#include "changetracker.h"
+#include "commandrunner.h"
+#include "dialogs.h"
+#include "documentio.h"
+#include "filewindow.h"
+#include "platform/removabledrives.h"
+#include "text1251.h"
+
+const QString FileCommands::PlainTitle = QStringLiteral("Channel Editor for Velmora 7R0");
+
+namespace
+{
+
+// Loading and saving the largest lists takes a noticeable moment.
+class BusyCursor
+{
+public:
+    BusyCursor() { QApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor &) = delete;
+    BusyCursor &operator=(const BusyCursor &) = delete;
+};
+
+// The tracker must not count what a load or the writers do to the tables.
+class TrackerPause
+{
+public:
+    explicit TrackerPause(ChangeTracker &tracker)
+        : m_tracker(tracker)
+    {
+        m_tracker.setPaused(true);
+    }
+    ~TrackerPause() { m_tracker.setPaused(false); }
+    TrackerPause(const TrackerPause &) = delete;
+    TrackerPause &operator=(const TrackerPause &) = delete;
+
+private:
+    ChangeTracker &m_tracker;
+};
+
+QString fromPath(const std::string &path)
+{
+    return QString::fromStdString(path);
+}
+
+}  // namespace
+
+FileCommands::FileCommands(vantrel::TDM_7zi &db, vantrel::CFdu &doc, FileWindow &window, CommandRunner &runner,
+                           ChangeTracker &tracker, RemovableDrives &drives, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_doc(doc)
+    , m_window(window)
+    , m_runner(runner)
+    , m_tracker(tracker)
+    , m_drives(drives)
+{
+}
+
+bool FileCommands::OpenFile(const QString &path)
+{
+    m_window.resetViewForFile();
+    vantrel::FduLoadOutcome outcome;
+    {
+        const BusyCursor busy;
+        const TrackerPause pause(m_tracker);
+        outcome = vantrel::OpenFduFile(m_db, m_doc, path.toStdString());
+    }
+    m_tracker.setModified(false);
+    if (!outcome.loaded()) {
+        // Load shows the messages of the result codes it reports itself.
+        const bool shownByLoad = outcome.status == vantrel::FduLoadOutcome::Status::ReadFailed && outcome.result > 4;
+        if (!shownByLoad)
+            m_runner.dialogs().showError(QString::fromStdString(outcome.message));
+        enterNoFileState();
+        return false;
+    }
+    m_window.setTitleText(PlainTitle + QStringLiteral(" [") + fromPath(m_doc.FileName) + QStringLiteral("][")
+                          + QString::fromStdString(vantrel::cp1251ToUtf8(m_doc.VersionText)) + QLatin1Char(']'));
+    m_window.setFileOpened(true);
+    m_window.applyPageFilter();
+    return true;
+}
+
+void FileCommands::enterNoFileState()
+{
+    // Whatever a failed load left must not be saved over any file: the
+    // tables go empty and the save commands away until the next open.
+    const TrackerPause pause(m_tracker);
+    m_db.DetachControls();
+    m_db.ReopenTables();
+    m_db.AttachControls();
+    m_doc.FileName.clear();
+    m_window.setTitleText(PlainTitle);
+    m_window.setFileOpened(false);
+}
+
+bool FileCommands::startupOpen(const QStringList &arguments)
+{
+    if (arguments.size() != 1 || !QFileInfo(arguments.constFirst()).isFile())
+        return false;
+    return OpenFile(arguments.constFirst());
+}
+
+bool FileCommands::settleUnsavedChanges()
+{
+    if (!m_tracker.isModified())
+        return true;
+    switch (m_runner.dialogs().askSaveChanges()) {
+    case Dialogs::SaveChoice::Save:
+        return save();
+    case Dialogs::SaveChoice::Discard:
+        return true;
+    case Dialogs::SaveChoice::Cancel:
+        break;
+    }
+    return false;
+}
+
+bool FileCommands::open()
+{
+    if (!settleUnsavedChanges())
+        return false;
+    const QString folder = m_doc.FileName.empty() ? QString() : QFileInfo(fromPath(m_doc.FileName)).absolutePath();
+    const QString path = m_runner.dialogs().openFileName(folder);
+    if (path.isEmpty())
+        return false;
+    return OpenFile(path);
+}
+
+bool FileCommands::writeFile(const QString &path)
+{
+    m_window.resetViewForFile();
+    vantrel::FduSaveOutcome outcome;
+    {
+        const BusyCursor busy;
+        const TrackerPause pause(m_tracker);
+        outcome = vantrel::SaveFduFile(m_db, m_doc, path.toStdString());
+    }
+    m_window.applyPageFilter();
+    if (!outcome.saved()) {
+        const std::string text = outcome.error.empty() ? vantrel::CFdu::ResultMessage(outcome.result) : outcome.error;
+        m_runner.dialogs().showError(QString::fromStdString(text));
+        return false;
+    }
+    return true;
+}
+
+bool FileCommands::save()
+{
+    if (m_doc.FileName.empty())
+        return false;
+    if (!writeFile(fromPath(m_doc.FileName)))
+        return false;
+    m_tracker.setModified(false);
+    return true;
+}
+
+bool FileCommands::saveAs()
+{
+    if (m_doc.FileName.empty())
+        return false;
+    const QString path = m_runner.dialogs().saveFileName(QFileInfo(fromPath(m_doc.FileName)).absolutePath());
+    if (path.isEmpty())
+        return false;
+    // A failed write leaves the document where it was: Save still writes to
+    // the file that was opened.
+    const std::string previous = m_doc.FileName;
+    m_doc.FileName = path.toStdString();
+    if (!save()) {
+        m_doc.FileName = previous;
+        return false;
+    }
+    m_window.setTitleText(PlainTitle + QStringLiteral(" [") + path + QLatin1Char(']'));
+    return true;
+}
+
+QString FileCommands::drivePath(const QString &root, const QDate &date)
+{
+    return QDir(root).filePath(QStringLiteral("FDU_") + date.toString(QStringLiteral("ddMMyy")) + QStringLiteral(".fdu"));
+}
+
+bool FileCommands::saveToDrive(const QString &root)
+{
+    if (m_doc.FileName.empty())
+        return false;
+    const QString path = drivePath(root, m_today());
+    const std::string opened = m_doc.FileName;
+    m_doc.FileName = path.toStdString();
+    // The copy on the stick is not the user's file: unsaved changes stay unsaved.
+    const bool written = writeFile(path);
+    m_doc.FileName = opened;
+    if (written)
+        m_runner.dialogs().showMessage(QStringLiteral("File is saved in ") + path);
+    return written;
+}
+
+void FileCommands::rebuildDriveMenu(QMenu *menu)
+{
+    menu->clear();
+    for (const QString &root : m_drives.roots()) {
+        QAction *item = menu->addAction(root);
+        item->setObjectName(QStringLiteral("SaveInFleshItem"));
+        connect(item, &QAction::triggered, this, [this, root] {
+            m_runner.run(QStringLiteral("Write to flash drive"), [this, root] { saveToDrive(root); });
+        });
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+// What the file commands need of the main window around a load or a save.
+class FileWindow
+{
+public:
+    virtual ~FileWindow() = default;
+    // Makes the TV tab active and turns the "Фильтр" toggle off, without
+    // running the handlers of either change.
+    virtual void resetViewForFile() = 0;
+    // Sets the service filter of the active tab.
+    virtual void applyPageFilter() = 0;
+    // Enables the commands that need an opened file, or disables them (after
+    // a load that failed, nothing may be saved over a file).
+    virtual void setFileOpened(bool opened) = 0;
+    // The window title without the unsaved-changes mark.
+    virtual void setTitleText(const QString &title) = 0;
+};

@@ -1,0 +1,6 @@
+#include "editor.h"
+
+int main(int argc, char **argv)
+{
+    return runEditor(argc, argv);
+}

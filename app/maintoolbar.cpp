@@ -1,0 +1,107 @@
+#include "maintoolbar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QMainWindow>
+#include <QMenu>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace
+{
+
+// A theme picture where the desktop has one, the style's own otherwise.
+QIcon picture(const char *themeName, QStyle::StandardPixmap fallback)
+{
+    return QIcon::fromTheme(QString::fromLatin1(themeName), QApplication::style()->standardIcon(fallback));
+}
+
+QAction *makeItem(QObject *parent, const char *objectName, const QString &caption, const QString &hint,
+                  const QIcon &icon)
+{
+    auto *action = new QAction(icon, caption, parent);
+    action->setObjectName(QString::fromLatin1(objectName));
+    // Tool buttons would drop a trailing "..." of the caption.
+    action->setIconText(caption);
+    action->setToolTip(hint.isEmpty() ? caption : hint);
+    action->setStatusTip(hint);
+    return action;
+}
+
+void nameButton(QToolBar *bar, QAction *action)
+{
+    if (QWidget *button = bar->widgetForAction(action)) {
+        button->setObjectName(action->objectName());
+        button->setAccessibleName(action->text());
+        button->setAccessibleDescription(action->statusTip());
+    }
+}
+
+}  // namespace
+
+MainToolbar::MainToolbar(QMainWindow *window)
+    : QObject(window)
+{
+    m_toolBar = new QToolBar(QStringLiteral("Main"), window);
+    m_toolBar->setObjectName(QStringLiteral("TBXToolbar1"));
+    m_toolBar->setAccessibleName(QStringLiteral("TBXToolbar1"));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_toolBar->setMovable(false);
+
+    m_open = makeItem(this, "TBXItem1", QStringLiteral("Открыть"), QStringLiteral("Open"),
+                      picture("document-open", QStyle::SP_DialogOpenButton));
+    m_open->setShortcut(QKeySequence::Open);
+    m_save = makeItem(this, "SaveItem", QStringLiteral("Сохранить"), QStringLiteral("Save"),
+                      picture("document-save", QStyle::SP_DialogSaveButton));
+    m_save->setShortcut(QKeySequence::Save);
+    m_saveAs = makeItem(this, "SaveAsItem", QStringLiteral("Сохранить как..."), QStringLiteral("Save As..."),
+                        picture("document-save-as", QStyle::SP_DriveHDIcon));
+    m_saveAs->setShortcut(QKeySequence::SaveAs);
+
+    m_flashMenu = new QMenu(window);
+    m_flashMenu->setObjectName(QStringLiteral("TBXSubmenuItem3Menu"));
+    m_flash = makeItem(this, "TBXSubmenuItem3", QStringLiteral("Записать на флешку"), QString(),
+                       picture("drive-removable-media", QStyle::SP_DriveFDIcon));
+    m_flash->setMenu(m_flashMenu);
+
+    m_filter = makeItem(this, "FilterItem", QStringLiteral("Фильтр"), QStringLiteral("Filter"),
+                        picture("view-filter", QStyle::SP_FileDialogContentsView));
+    m_filter->setCheckable(true);
+
+    m_viewMenu = new QMenu(window);
+    m_viewMenu->setObjectName(QStringLiteral("TBXSubmenuItem1Menu"));
+    QAction *view = makeItem(this, "TBXSubmenuItem1", QStringLiteral("Вид"), QStringLiteral("View"),
+                             picture("view-list-details", QStyle::SP_FileDialogListView));
+    view->setMenu(m_viewMenu);
+    m_viewDefaults = makeItem(this, "TBXItem3", QStringLiteral("По умолчанию"), QString(), QIcon());
+
+    m_about = makeItem(this, "TBXItem9", QStringLiteral("?"), QString(),
+                       picture("help-about", QStyle::SP_MessageBoxQuestion));
+
+    m_toolBar->addAction(m_open);
+    m_toolBar->addAction(m_save);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_saveAs);
+    m_toolBar->addAction(m_flash);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_filter);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(view);
+    m_toolBar->addSeparator();
+    m_toolBar->addAction(m_about);
+    for (QAction *action : {m_open, m_save, m_saveAs, m_flash, m_filter, view, m_about})
+        nameButton(m_toolBar, action);
+    for (QAction *withMenu : {m_flash, view}) {
+        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(withMenu)))
+            button->setPopupMode(QToolButton::InstantPopup);
+    }
+    setFileOpened(false);
+}
+
+void MainToolbar::setFileOpened(bool opened)
+{
+    for (QAction *action : {m_save, m_saveAs, m_flash, m_filter})
+        action->setEnabled(opened);
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMainWindow;
+class QMenu;
+class QToolBar;
+
+// The main toolbar: Open, Save, Save As, the drive submenu, the filter
+// toggle, the "Вид" submenu and the about box, with their captions, hints,
+// pictures and initial states. The window connects the actions.
+class MainToolbar final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(MainToolbar)
+
+public:
+    explicit MainToolbar(QMainWindow *window);
+
+    QToolBar *toolBar() const { return m_toolBar; }
+    QAction *openItem() const { return m_open; }
+    QAction *saveItem() const { return m_save; }
+    QAction *saveAsItem() const { return m_saveAs; }
+    QAction *flashItem() const { return m_flash; }
+    QMenu *flashMenu() const { return m_flashMenu; }
+    QAction *filterItem() const { return m_filter; }
+    QMenu *viewMenu() const { return m_viewMenu; }
+    QAction *viewDefaultsItem() const { return m_viewDefaults; }
+    QAction *aboutItem() const { return m_about; }
+
+    // Save, Save As, the drive submenu and the filter toggle need a file.
+    void setFileOpened(bool opened);
+
+private:
+    QToolBar *m_toolBar;
+    QAction *m_open;
+    QAction *m_save;
+    QAction *m_saveAs;
+    QAction *m_flash;
+    QMenu *m_flashMenu;
+    QAction *m_filter;
+    QMenu *m_viewMenu;
+    QAction *m_viewDefaults;
+    QAction *m_about;
+};

@@ -1,0 +1,70 @@
+#include "qtdialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace
+{
+
+const QString FduFilter = QStringLiteral("*.fdu");
+
+}  // namespace
+
+QtDialogs::QtDialogs(QWidget *parent)
+    : m_parent(parent)
+{
+}
+
+void QtDialogs::showMessage(const QString &text)
+{
+    QMessageBox::information(m_parent, QApplication::applicationDisplayName(), text);
+}
+
+void QtDialogs::showError(const QString &text)
+{
+    QMessageBox::critical(m_parent, QApplication::applicationDisplayName(), text);
+}
+
+bool QtDialogs::confirm(const QString &text)
+{
+    return QMessageBox::question(m_parent, QApplication::applicationDisplayName(), text,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+        == QMessageBox::Yes;
+}
+
+Dialogs::SaveChoice QtDialogs::askSaveChanges()
+{
+    const auto answer = QMessageBox::question(
+        m_parent, QApplication::applicationDisplayName(), QStringLiteral("Save changes?"),
+        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+    if (answer == QMessageBox::Save)
+        return SaveChoice::Save;
+    if (answer == QMessageBox::Discard)
+        return SaveChoice::Discard;
+    return SaveChoice::Cancel;
+}
+
+QString QtDialogs::openFileName(const QString &folder)
+{
+    return QFileDialog::getOpenFileName(m_parent, QString(), folder, FduFilter);
+}
+
+QString QtDialogs::saveFileName(const QString &folder)
+{
+    QFileDialog dialog(m_parent, QString(), folder, FduFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("fdu"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
+void QtDialogs::showAbout()
+{
+    QMessageBox::about(m_parent, QStringLiteral("Vantrel"),
+                       QStringLiteral("<b>Vantrel</b> %1<br>Channel Editor for Velmora 7R0<br><br>"
+                                      "Opens, edits and writes back the channel list (.fdu) "
+                                      "of the 7R0 satellite receivers.")
+                           .arg(QApplication::applicationVersion()));
+}

@@ -1,0 +1,69 @@
+#include "servicepage.h"
+
+#include <array>
+#include <utility>
+
+#include <QLabel>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include "DataModule_7zi.h"
+#include "boundcheckbox.h"
+#include "boundpicklist.h"
+#include "datagrid.h"
+
+ServicePage::ServicePage(const QString &gridName, const QString &numberFieldName, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->setSpacing(2);
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(gridName + QStringLiteral("ToolBar"));
+    m_number = new QSpinBox(m_toolBar);
+    m_number->setObjectName(numberFieldName);
+    m_number->setAccessibleName(numberFieldName);
+    m_number->setRange(1, 3000);
+    m_number->setValue(1);
+    m_number->setKeyboardTracking(false);
+    m_number->setMinimumWidth(64);
+    m_toolBar->addWidget(new QLabel(QStringLiteral(" Номер канала"), m_toolBar));
+    m_toolBar->addWidget(m_number);
+    m_flagsBar = new QToolBar(this);
+    m_flagsBar->setObjectName(gridName + QStringLiteral("FlagsBar"));
+    m_grid = new DataGrid(gridName, this);
+    layout->addWidget(m_toolBar);
+    layout->addWidget(m_flagsBar);
+    layout->addWidget(m_grid, 1);
+}
+
+void ServicePage::bind(vantrel::TDM_7zi &db, TableModel *, CommandRunner *runner)
+{
+    m_toolBar->addSeparator();
+    const QString prefix = m_grid->objectName();
+    auto addPickList = [&](QToolBar *bar, const QString &label, const QString &field, vantrel::Table &list) {
+        bar->addWidget(new QLabel(label, bar));
+        auto *pick = new BoundPickList(db.ServiceTable_DataSource, field, list, QStringLiteral("Code"),
+                                       QStringLiteral("Name"), bar);
+        pick->setObjectName(prefix + field);
+        pick->setAccessibleName(label.trimmed());
+        pick->setCommandRunner(runner);
+        pick->setMinimumContentsLength(8);
+        bar->addWidget(pick);
+    };
+    addPickList(m_toolBar, QStringLiteral("Sound Mode "), QStringLiteral("SoundMode"), db.SoundMode);
+    addPickList(m_flagsBar, QStringLiteral("Typ Ch "), QStringLiteral("TypCh"), db.ChMode);
+    m_flagsBar->addSeparator();
+    const std::array<std::pair<QString, QString>, 4> boxes{{{QStringLiteral("IsAc3"), QStringLiteral("Ac3")},
+                                                            {QStringLiteral("IsSkip"), QStringLiteral("Skip")},
+                                                            {QStringLiteral("IsCas"), QStringLiteral("Cas")},
+                                                            {QStringLiteral("IsLock"), QStringLiteral("Lock")}}};
+    for (const auto &[field, caption] : boxes) {
+        auto *box = new BoundCheckBox(db.ServiceTable_DataSource, field, caption, m_flagsBar);
+        box->setObjectName(prefix + field);
+        box->setAccessibleName(caption);
+        box->setCommandRunner(runner);
+        m_flagsBar->addWidget(box);
+    }
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class CommandRunner;
+class DataGrid;
+class QSpinBox;
+class QToolBar;
+class TableModel;
+
+namespace vantrel
+{
+class TDM_7zi;
+}
+
+// A tab of services ("ТВ Каналы" or "Радио Каналы"): a toolbar with the
+// channel number field and the "Sound Mode " pick list, a second one with
+// the "Typ Ch " pick list and the "Ac3", "Skip", "Cas", "Lock" boxes of the
+// current service (one row would not fit beside the panels), above the grid.
+class ServicePage final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ServicePage)
+
+public:
+    ServicePage(const QString &gridName, const QString &numberFieldName, QWidget *parent = nullptr);
+
+    DataGrid *grid() const { return m_grid; }
+    QSpinBox *numberField() const { return m_number; }
+
+    // Puts the controls bound to the current service on the toolbar.
+    void bind(vantrel::TDM_7zi &db, TableModel *services, CommandRunner *runner);
+
+private:
+    QToolBar *m_toolBar;
+    QToolBar *m_flagsBar;
+    QSpinBox *m_number;
+    DataGrid *m_grid;
+};

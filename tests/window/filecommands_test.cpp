@@ -1,0 +1,296 @@
+// Open, Save, Save As, the drive copy, the start-up open and the question
+// about unsaved changes, driven through the real window with fake dialogs.
+#include <QAbstractItemView>
+#include <QAction>
+#include <QMenu>
+#include <QProcess>
+#include <QTabWidget>
+
+#include "documentio.h"
+#include "editorfixture.h"
+#include "filecommands.h"
+#include "maintoolbar.h"
+#include "qtestregistry.h"
+#include "tablemodel.h"
+
+namespace
+{
+
+int countWhere(const vantrel::Table &table, int field, int value)
+{
+    int count = 0;
+    for (int position = 1; position <= table.totalRecordCount(); ++position)
+        count += table.atPosition(position).asInt(field) == value ? 1 : 0;
+    return count;
+}
+
+QString resavedByTool(const QString &in, const QString &out)
+{
+    QProcess tool;
+    tool.start(QStringLiteral(VANTREL_BIN_DIR "/fdutool"), {QStringLiteral("resave"), in, out});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return QString::fromUtf8(tool.readAllStandardError());
+    return {};
+}
+
+}  // namespace
+
+class FileCommandsTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void openShowsTheTvListUnfiltered()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        // Opening while the radio tab and the filter are on starts from the TV list anyway.
+        editor.window->pageControl()->setEnabled(true);
+        editor.window->pageControl()->setCurrentIndex(TfrmMain::RadioPage);
+        const QString path = editor.openSampleCopy();
+
+        const vantrel::TDM_7zi &db = *editor.db;
+        QCOMPARE(editor.window->windowTitle(),
+                 QStringLiteral("Channel Editor for Velmora 7R0 [") + path + QStringLiteral("][")
+                     + QString::fromStdString(editor.window->document().VersionText) + QLatin1Char(']'));
+        QCOMPARE(editor.window->pageControl()->currentIndex(), TfrmMain::TvPage);
+        QVERIFY(editor.window->pageControl()->isEnabled());
+        QVERIFY(!editor.window->toolbar().filterItem()->isChecked());
+        QVERIFY(editor.window->toolbar().filterItem()->isEnabled());
+        QVERIFY(editor.window->toolbar().saveItem()->isEnabled());
+        const int tv = countWhere(db.ServiceTable, vantrel::SvcF::TypCh, 1);
+        QVERIFY(tv > 0 && tv < db.ServiceTable.totalRecordCount());
+        const auto *grid = editor.window->findChild<QAbstractItemView *>(QStringLiteral("SVC_TVGridEh"));
+        QVERIFY(grid != nullptr);
+        QCOMPARE(grid->model()->rowCount(), tv);
+        QVERIFY(editor.dialogs.messages.isEmpty() && editor.dialogs.errors.isEmpty());
+        QVERIFY(!editor.window->isModified());
+    }
+
+    void aFailedOpenLeavesNothingToSave()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        const QString good = editor.openSampleCopy();
+        const QByteArray goodBytes = readAll(good);
+        const QString bad = dir.filePath(QStringLiteral("bad.fdu"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray(4096, '\x5a'));
+        file.close();
+
+        QVERIFY(!editor.window->fileCommands().OpenFile(bad));
+        QCOMPARE(editor.dialogs.messages.size() + editor.dialogs.errors.size(), 1);
+        QCOMPARE(editor.window->windowTitle(), QStringLiteral("Channel Editor for Velmora 7R0"));
+        QVERIFY(!editor.window->toolbar().saveItem()->isEnabled());
+        QVERIFY(!editor.window->toolbar().saveAsItem()->isEnabled());
+        QVERIFY(!editor.window->toolbar().flashItem()->isEnabled());
+        QVERIFY(!editor.window->toolbar().filterItem()->isEnabled());
+        QVERIFY(!editor.window->pageControl()->isEnabled());
+        QCOMPARE(editor.db->ServiceTable.totalRecordCount(), 0);
+        QCOMPARE(editor.db->SatelliteTable.totalRecordCount(), 0);
+        // Even a Save that got past the toolbar writes nothing over either file.
+        QVERIFY(!editor.window->fileCommands().save());
+        QCOMPARE(readAll(good), goodBytes);
+    }
+
+    void aMissingFileIsReported()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        QVERIFY(!editor.window->fileCommands().OpenFile(dir.filePath(QStringLiteral("gone.fdu"))));
+        QCOMPARE(editor.dialogs.messages.size() + editor.dialogs.errors.size(), 1);
+        QVERIFY(!editor.window->toolbar().saveItem()->isEnabled());
+    }
+
+    void saveAndSaveAsWriteWhatTheToolWrites()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        const QString path = editor.openSampleCopy();
+        const QString expected = dir.filePath(QStringLiteral("expected.fdu"));
+        const QString toolError = resavedByTool(samplePath(), expected);
+        QVERIFY2(toolError.isEmpty(), qPrintable(toolError));
+
+        QVERIFY(editor.window->fileCommands().save());
+        QCOMPARE(readAll(path), readAll(expected));
+
+        const QString other = dir.filePath(QStringLiteral("other.fdu"));
+        editor.dialogs.saveNames.push_back(other);
+        QVERIFY(editor.window->fileCommands().saveAs());
+        QCOMPARE(readAll(other), readAll(expected));
+        QCOMPARE(editor.window->windowTitle(), QStringLiteral("Channel Editor for Velmora 7R0 [") + other + QLatin1Char(']'));
+        QCOMPARE(QString::fromStdString(editor.window->document().FileName), other);
+        QVERIFY(editor.dialogs.errors.isEmpty());
+    }
+
+    void aFailedSaveAsKeepsTheOpenedFile()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        const QString path = editor.openSampleCopy();
+        const QString title = editor.window->windowTitle();
+        editor.dialogs.saveNames.push_back(dir.filePath(QStringLiteral("no-such-folder/x.fdu")));
+        QVERIFY(!editor.window->fileCommands().saveAs());
+        QCOMPARE(editor.dialogs.errors.size(), 1);
+        QCOMPARE(QString::fromStdString(editor.window->document().FileName), path);
+        QCOMPARE(editor.window->windowTitle(), title);
+    }
+
+    void cancelledDialogsChangeNothing()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        const QString path = editor.openSampleCopy();
+        QVERIFY(!editor.window->fileCommands().saveAs());
+        QVERIFY(!editor.window->fileCommands().open());
+        QCOMPARE(QString::fromStdString(editor.window->document().FileName), path);
+        QVERIFY(editor.db->ServiceTable.totalRecordCount() > 0);
+    }
+
+    void driveCopyIsDatedAndLeavesTheOpenedFile()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        const QString path = editor.openSampleCopy();
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("stick")));
+        const QString stick = dir.filePath(QStringLiteral("stick"));
+        const QString pulled = dir.filePath(QStringLiteral("pulled-stick"));
+        editor.drives.list = {stick, pulled};
+        editor.window->fileCommands().setToday([] { return QDate(2008, 3, 1); });
+
+        QMenu *menu = editor.window->toolbar().flashMenu();
+        emit menu->aboutToShow();
+        QCOMPARE(menu->actions().size(), 2);
+        QCOMPARE(menu->actions().at(0)->text(), stick);
+
+        menu->actions().at(0)->trigger();
+        const QString copy = stick + QStringLiteral("/FDU_010308.fdu");
+        QVERIFY(QFile::exists(copy));
+        QCOMPARE(editor.dialogs.messages, QStringList{QStringLiteral("File is saved in ") + copy});
+        QCOMPARE(QString::fromStdString(editor.window->document().FileName), path);
+
+        menu->actions().at(1)->trigger();
+        QCOMPARE(editor.dialogs.errors.size(), 1);
+        QCOMPARE(editor.dialogs.messages.size(), 1);
+        QCOMPARE(QString::fromStdString(editor.window->document().FileName), path);
+
+        editor.drives.list.clear();
+        emit menu->aboutToShow();
+        QVERIFY(menu->actions().isEmpty());
+    }
+
+    void fileCommandsWaitForAFile()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        QVERIFY(!editor.window->toolbar().saveItem()->isEnabled());
+        QVERIFY(!editor.window->toolbar().saveAsItem()->isEnabled());
+        QVERIFY(!editor.window->toolbar().flashItem()->isEnabled());
+        QVERIFY(!editor.window->toolbar().filterItem()->isEnabled());
+        QVERIFY(editor.window->toolbar().openItem()->isEnabled());
+        QVERIFY(!editor.window->pageControl()->isEnabled());
+        QCOMPARE(editor.window->windowTitle(), QStringLiteral("Channel Editor for Velmora 7R0"));
+    }
+
+    void startupOpenNeedsExactlyOneExistingFile_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("none") << QStringList{} << false;
+        QTest::newRow("one") << QStringList{samplePath()} << true;
+        QTest::newRow("two") << QStringList{samplePath(), samplePath()} << false;
+        QTest::newRow("missing") << QStringList{QStringLiteral("/nonexistent/x.fdu")} << false;
+    }
+
+    void startupOpenNeedsExactlyOneExistingFile()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, opens);
+        QTemporaryDir dir;
+        Editor editor(dir.path(), arguments);
+        editor.show();
+        QTRY_COMPARE(editor.window->toolbar().saveItem()->isEnabled(), opens);
+        QCOMPARE(editor.db->ServiceTable.totalRecordCount() > 0, opens);
+        QVERIFY(editor.dialogs.messages.isEmpty() && editor.dialogs.errors.isEmpty());
+    }
+
+    void unsavedChangesAreAskedAbout()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        const QString path = editor.openSampleCopy();
+        const QByteArray before = readAll(path);
+
+        // A change through the grid's model marks the document.
+        auto *grid = editor.window->findChild<QAbstractItemView *>(QStringLiteral("SatDBGrid"));
+        auto *satellites = qobject_cast<TableModel *>(grid->model());
+        QVERIFY(satellites != nullptr);
+        const int nameColumn = satellites->columnOfField(u"Name");
+        QVERIFY(satellites->setData(satellites->index(0, nameColumn), QStringLiteral("Astra Ост")));
+        QVERIFY(editor.window->isModified());
+        QVERIFY(editor.window->windowTitle().endsWith(QStringLiteral(" *")));
+
+        editor.dialogs.saveChoices.push_back(Dialogs::SaveChoice::Cancel);
+        QVERIFY(!editor.window->close());
+        QVERIFY(editor.window->isVisible());
+        QCOMPARE(editor.dialogs.questions, QStringList{QStringLiteral("Save changes?")});
+
+        // Cancel keeps the list; Open asks as well.
+        editor.dialogs.saveChoices.push_back(Dialogs::SaveChoice::Cancel);
+        QVERIFY(!editor.window->fileCommands().open());
+        QCOMPARE(editor.dialogs.questions.size(), 2);
+        QVERIFY(editor.window->isModified());
+
+        editor.dialogs.saveChoices.push_back(Dialogs::SaveChoice::Discard);
+        QVERIFY(editor.window->close());
+        QCOMPARE(readAll(path), before);
+    }
+
+    void savingAnswersTheQuestion()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        const QString path = editor.openSampleCopy();
+        editor.db->SatelliteTable.first();
+        editor.db->SatelliteTable.edit();
+        editor.db->SatelliteTable.setText(vantrel::SatF::Name, "Renamed");
+        editor.db->SatelliteTable.post();
+        QVERIFY(editor.window->isModified());
+
+        editor.dialogs.saveChoices.push_back(Dialogs::SaveChoice::Save);
+        QVERIFY(editor.window->close());
+        vantrel::TDM_7zi reread;
+        vantrel::CFdu doc(reread);
+        QVERIFY(vantrel::OpenFduFile(reread, doc, path.toStdString()).loaded());
+        reread.SatelliteTable.first();
+        QCOMPARE(reread.SatelliteTable.asText(vantrel::SatF::Name), std::string("Renamed"));
+    }
+
+    void nothingIsAskedWithoutAChange()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        editor.openSampleCopy();
+        // Saving renumbers records: that is not the user's change.
+        QVERIFY(editor.window->fileCommands().save());
+        QVERIFY(!editor.window->isModified());
+        QVERIFY(editor.window->close());
+        QVERIFY(editor.dialogs.questions.isEmpty());
+    }
+};
+
+VANTREL_QTEST(FileCommandsTest);
+
+#include "filecommands_test.moc"

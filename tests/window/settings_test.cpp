@@ -1,0 +1,153 @@
+// The window's layout between runs: "Vantrel.ini" written at close and read
+// at the next start, the view defaults, the association written at start.
+#include <QDockWidget>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QProcess>
+#include <QSettings>
+#include <QTableView>
+
+#include "dockpanels.h"
+#include "editorfixture.h"
+#include "qtestregistry.h"
+
+class SettingsTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void firstStartUsesTheDefaultsAndCloseWritesThem()
+    {
+        QTemporaryDir dir;
+        {
+            Editor editor(dir.path());
+            editor.show();
+            QCOMPARE(editor.window->size(), QSize(1023, 473));
+            DockPanels &panels = editor.window->panels();
+            QCOMPARE(panels.currentDockName(DockPanels::Satellite), QStringLiteral("TBXMultiDock3"));
+            QCOMPARE(panels.currentDockName(DockPanels::Lnb), QStringLiteral("TBXMultiDock3"));
+            QCOMPARE(panels.currentDockName(DockPanels::Transponder), QStringLiteral("TBXMultiDock4"));
+            for (auto panel : {DockPanels::Satellite, DockPanels::Lnb, DockPanels::Transponder}) {
+                QVERIFY(!panels.dock(panel)->isFloating());
+                QVERIFY(panels.dock(panel)->isVisible());
+            }
+            QVERIFY(!QFileInfo::exists(editor.settingsPath()));
+            QVERIFY(editor.window->close());
+        }
+        QSettings ini(dir.filePath(QStringLiteral("Vantrel.ini")), QSettings::IniFormat);
+        const QStringList groups = ini.childGroups();
+        for (const char *section : {"Sat", "LNB", "Tp", "SVC_Ch", "SVC_R", "frmMain"})
+            QVERIFY2(groups.contains(QString::fromLatin1(section)), section);
+        QVERIFY(ini.contains(QStringLiteral("Sat/SatDBGrid.Name")));
+        QVERIFY(ini.contains(QStringLiteral("SVC_R/SVC_Rd_Grid.SvcId")));
+        QCOMPARE(ini.value(QStringLiteral("Tp/TpDBGrid.Freq")).toStringList().size(), 7);
+        for (const char *name : {"Doc1", "Doc2", "Doc3", "Doc1_X", "Doc1_Y", "Doc2_X", "Doc2_Y", "Doc3_X", "Doc3_Y"})
+            QVERIFY2(ini.contains(QStringLiteral("frmMain/") + QString::fromLatin1(name)), name);
+        QCOMPARE(ini.value(QStringLiteral("frmMain/Doc1")).toBool(), false);
+        QCOMPARE(ini.value(QStringLiteral("frmMain/TBXDockablePanel2.CurrentDock")).toString(),
+                 QStringLiteral("TBXMultiDock4"));
+    }
+
+    void aFloatingPanelFloatsAgainAtTheNextStart()
+    {
+        QTemporaryDir dir;
+        const QPoint where(140, 160);
+        {
+            Editor editor(dir.path());
+            editor.show();
+            QDockWidget *transponders = editor.window->panels().dock(DockPanels::Transponder);
+            transponders->setFloating(true);
+            transponders->move(where);
+            QVERIFY(editor.window->close());
+        }
+        QSettings ini(dir.filePath(QStringLiteral("Vantrel.ini")), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("frmMain/Doc3")).toBool(), true);
+        QCOMPARE(ini.value(QStringLiteral("frmMain/Doc3_X")).toInt(), where.x());
+
+        Editor again(dir.path());
+        again.show();
+        QDockWidget *transponders = again.window->panels().dock(DockPanels::Transponder);
+        QVERIFY(transponders->isFloating());
+        QCOMPARE(transponders->pos(), where);
+        QVERIFY(!again.window->panels().dock(DockPanels::Satellite)->isFloating());
+    }
+
+    void aStoredLayoutPlacesKnownColumnsOnly()
+    {
+        QTemporaryDir dir;
+        {
+            QSettings ini(dir.filePath(QStringLiteral("Vantrel.ini")), QSettings::IniFormat);
+            ini.setValue(QStringLiteral("Sat/SatDBGrid.USALS"), QStringLiteral("0,80,0,1,-1,0,0"));
+            ini.setValue(QStringLiteral("Sat/SatDBGrid.Vanished"), QStringLiteral("1,500,0,1,-1,0,0"));
+            ini.setValue(QStringLiteral("Sat/SatDBGrid.N"), QStringLiteral("garbage"));
+        }
+        Editor editor(dir.path());
+        editor.show();
+        auto *grid = editor.window->findChild<QTableView *>(QStringLiteral("SatDBGrid"));
+        QVERIFY(grid != nullptr);
+        const QHeaderView *header = grid->horizontalHeader();
+        // Columns: N, Name, USALS in field order; USALS was stored first.
+        QCOMPARE(header->count(), 3);
+        QCOMPARE(header->logicalIndex(0), 2);
+        QCOMPARE(header->logicalIndex(1), 0);
+        QCOMPARE(header->logicalIndex(2), 1);
+    }
+
+    void viewDefaultsDockAFloatingPanel()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        DockPanels &panels = editor.window->panels();
+        panels.dock(DockPanels::Lnb)->setFloating(true);
+        panels.dock(DockPanels::Satellite)->hide();
+        editor.window->toolbar().viewDefaultsItem()->trigger();
+        QCoreApplication::processEvents();
+        for (auto panel : {DockPanels::Satellite, DockPanels::Lnb, DockPanels::Transponder}) {
+            QVERIFY(!panels.dock(panel)->isFloating());
+            QVERIFY(panels.dock(panel)->isVisible());
+        }
+        QCOMPARE(panels.currentDockName(DockPanels::Lnb), QStringLiteral("TBXMultiDock3"));
+        QCOMPARE(panels.currentDockName(DockPanels::Transponder), QStringLiteral("TBXMultiDock4"));
+        QVERIFY(panels.dock(DockPanels::Satellite)->y() < panels.dock(DockPanels::Lnb)->y());
+    }
+
+    void associationIsWrittenAtStartAndItsFailureIsSilent()
+    {
+        QTemporaryDir dir;
+        {
+            Editor editor(dir.path());
+            QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("xdg-data/mime/packages/vantrel-fdu.xml"))));
+            QVERIFY(QFileInfo::exists(dir.filePath(QStringLiteral("xdg-data/applications/vantrel.desktop"))));
+        }
+        // A data folder below a plain file cannot be made.
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QDir(dir.path()).rename(QStringLiteral("xdg-data"), QStringLiteral("old-data"));
+        QFile::rename(dir.filePath(QStringLiteral("blocker")), dir.filePath(QStringLiteral("xdg-data")));
+        Editor editor(dir.path());
+        editor.show();
+        QVERIFY(editor.dialogs.messages.isEmpty() && editor.dialogs.errors.isEmpty());
+        QVERIFY(editor.window->isVisible());
+    }
+
+    void withoutADisplayTheProgramSaysSoAndStops()
+    {
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        program.setProcessEnvironment(environment);
+        program.start(QStringLiteral(VANTREL_BIN_DIR "/vantrel"), {});
+        QVERIFY(program.waitForFinished(30000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 1);
+        const QString error = QString::fromUtf8(program.readAllStandardError()).trimmed();
+        QVERIFY2(error.contains(QStringLiteral("display")) && !error.contains(QLatin1Char('\n')), qPrintable(error));
+    }
+};
+
+VANTREL_QTEST(SettingsTest);
+
+#include "settings_test.moc"
