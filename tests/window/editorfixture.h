@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include <QAbstractItemModelTester>
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QStringList>
@@ -12,6 +14,7 @@
 #include "Unit1.h"
 #include "filecommands.h"
 #include "maintoolbar.h"
+#include "tablemodel.h"
 #include "fakedialogs.h"
 #include "platform/removabledrives.h"
 
@@ -51,6 +54,13 @@ public:
         window = std::make_unique<TfrmMain>(environment);
         db = std::make_unique<vantrel::TDM_7zi>(&window->display());
         window->setDatabase(*db);
+        // Every model the window made is checked through whatever the test does.
+        for (QAbstractItemView *view : window->findChildren<QAbstractItemView *>()) {
+            if (auto *model = qobject_cast<TableModel *>(view->model()); model != nullptr && !m_checked.contains(model)) {
+                m_checked << model;
+                new QAbstractItemModelTester(model, QAbstractItemModelTester::FailureReportingMode::QtTest, model);
+            }
+        }
     }
     ~Editor() { window.reset(); }
     Editor(const Editor &) = delete;
@@ -85,4 +95,5 @@ public:
 
 private:
     QString m_folder;
+    QList<const QAbstractItemModel *> m_checked;
 };
