@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QSettings>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,6 +23,7 @@
 #include "filecommands.h"
 #include "lookupdelegate.h"
 #include "maintoolbar.h"
+#include "navigation.h"
 #include "platform/fileassociation.h"
 #include "platform/linuxremovabledrives.h"
 #include "qtdialogs.h"
@@ -149,13 +149,9 @@ void TfrmMain::connectCommands()
     connect(m_toolbar->flashMenu(), &QMenu::aboutToShow, this, [this] {
         m_runner->run(QStringLiteral("Drive list"), [this] { m_fileCommands->rebuildDriveMenu(m_toolbar->flashMenu()); });
     });
-    connect(m_toolbar->filterItem(), &QAction::triggered, this,
-            [this] { m_runner->run(QStringLiteral("Filter"), [this] { FilterItemClick(); }); });
     connect(m_toolbar->viewDefaultsItem(), &QAction::triggered, this,
             [this] { m_runner->run(QStringLiteral("View defaults"), [this] { m_panels->viewDefaults(); }); });
     connect(m_toolbar->aboutItem(), &QAction::triggered, this, [this] { m_dialogs->showAbout(); });
-    connect(m_pages, &QTabWidget::currentChanged, this,
-            [this] { m_runner->run(QStringLiteral("Change page"), [this] { PageControl1Change(); }); });
 }
 
 void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
@@ -202,29 +198,42 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     connect(services, &QAbstractItemModel::dataChanged, favourites, &TableModel::refreshAll);
     connect(services, &QAbstractItemModel::dataChanged, timers, &TableModel::refreshAll);
 
+    using vantrel::RecordView;
+    satellites->setBoldRule([](const RecordView &r) { return r.asInt(vantrel::SatF::Lnb_Index) < 67; });
+    lnbs->setBoldRule([](const RecordView &r) { return r.asBool(vantrel::LnbF::Used); });
+    transponders->setBoldRule([](const RecordView &r) { return r.asBool(vantrel::TrF::Used); });
+    services->setBoldRule([](const RecordView &r) { return r.asInt(vantrel::SvcF::FavIdx) > 0; });
+
     struct Binding
     {
         DataGrid *grid;
         TableModel *model;
         bool deletes;
+        bool sortsAndDrags;
+        bool multiSelect;
     };
-    for (const Binding &b : {Binding{m_panels->grid(DockPanels::Satellite), satellites, true},
-                             Binding{m_panels->grid(DockPanels::Lnb), lnbs, false},
-                             Binding{m_panels->grid(DockPanels::Transponder), transponders, true},
-                             Binding{m_tvPage->grid(), services, true},
-                             Binding{m_radioPage->grid(), services, true},
-                             Binding{m_favouritesPage->groupGrid(), groups, false},
-                             Binding{m_favouritesPage->tvGrid(), favourites, false},
-                             Binding{m_favouritesPage->radioGrid(), favourites, false},
-                             Binding{m_timerPage->grid(), timers, false}}) {
+    for (const Binding &b : {Binding{m_panels->grid(DockPanels::Satellite), satellites, true, true, true},
+                             Binding{m_panels->grid(DockPanels::Lnb), lnbs, false, false, false},
+                             Binding{m_panels->grid(DockPanels::Transponder), transponders, true, true, true},
+                             Binding{m_tvPage->grid(), services, true, true, false},
+                             Binding{m_radioPage->grid(), services, true, true, false},
+                             Binding{m_favouritesPage->groupGrid(), groups, false, false, false},
+                             Binding{m_favouritesPage->tvGrid(), favourites, false, false, false},
+                             Binding{m_favouritesPage->radioGrid(), favourites, false, false, false},
+                             Binding{m_timerPage->grid(), timers, false, false, false}}) {
         b.grid->setCommandRunner(m_runner.get());
         b.grid->setDeleteAllowed(b.deletes);
+        b.grid->setTitleSortEnabled(b.sortsAndDrags);
+        b.grid->setRowDragEnabled(b.sortsAndDrags);
+        b.grid->setMultiSelect(b.multiSelect);
         b.grid->bindModel(b.model);
     }
     m_timerPage->grid()->lookupDelegate()->setValueList(QStringLiteral("alarmType"), db.AlarmType);
     m_tvPage->bind(db, services, m_runner.get());
     m_radioPage->bind(db, services, m_runner.get());
     m_panels->bind(db, lnbs, m_runner.get());
+    m_navigation = new Navigation(db, m_pages, m_toolbar->filterItem(), *m_panels, m_tvPage, m_radioPage,
+                                  *m_runner, this);
 }
 
 bool TfrmMain::isModified() const
@@ -267,82 +276,26 @@ void TfrmMain::applyPageFilter()
 
 void TfrmMain::PageControl1Change()
 {
-    if (m_db == nullptr)
-        return;
-    switch (m_pages->currentIndex()) {
-    case TvPage:
-        m_db->ServiceTable.setFilter("TypCh=1");
-        break;
-    case RadioPage:
-        m_db->ServiceTable.setFilter("TypCh=0");
-        break;
-    default:
-        m_db->ServiceTable.setFilter("");
-        break;
-    }
+    if (m_navigation != nullptr)
+        m_navigation->PageControl1Change();
 }
 
 void TfrmMain::FilterItemClick()
 {
-    if (m_db == nullptr)
-        return;
-    if (m_toolbar->filterItem()->isChecked())
-        ApplySatelliteFilter();
-    else
-        m_db->ClearFilters();
+    if (m_navigation != nullptr)
+        m_navigation->FilterItemClick();
 }
 
 void TfrmMain::ApplySatelliteFilter()
 {
-    if (m_db == nullptr || !m_toolbar->filterItem()->isChecked() || m_db->SatelliteTable.isEmpty())
-        return;
-    const std::string code = std::to_string(m_db->SatelliteTable.asInt(0));
-    m_db->TrTable.disableControls();
-    m_db->ServiceTable.disableControls();
-    try {
-        m_db->TrTable.setFilter("SatIdx=" + code);
-        switch (m_pages->currentIndex()) {
-        case TvPage:
-            m_db->ServiceTable.setFilter("SatIdx=" + code + " and TypCh = 1");
-            break;
-        case RadioPage:
-            m_db->ServiceTable.setFilter("SatIdx=" + code + " and TypCh = 0");
-            break;
-        case FavouritesPageIndex:
-            m_db->ServiceTable.setFilter("");
-            break;
-        default:
-            break;
-        }
-    } catch (...) {
-        m_db->ServiceTable.enableControls();
-        m_db->TrTable.enableControls();
-        throw;
-    }
-    m_db->ServiceTable.enableControls();
-    m_db->TrTable.enableControls();
+    if (m_navigation != nullptr)
+        m_navigation->ApplySatelliteFilter();
 }
 
 void TfrmMain::ApplyTransponderFilter()
 {
-    if (m_db == nullptr || !m_toolbar->filterItem()->isChecked() || m_db->TrTable.isEmpty())
-        return;
-    if (m_pages->currentIndex() == FavouritesPageIndex) {
-        m_db->ServiceTable.setFilter("");
-        return;
-    }
-    const std::string code = std::to_string(m_db->TrTable.asInt(0));
-    m_db->ServiceTable.disableControls();
-    try {
-        if (m_pages->currentIndex() == TvPage)
-            m_db->ServiceTable.setFilter("TpIdx=" + code + " and TypCh = 1");
-        else if (m_pages->currentIndex() == RadioPage)
-            m_db->ServiceTable.setFilter("TpIdx=" + code + " and TypCh = 0");
-    } catch (...) {
-        m_db->ServiceTable.enableControls();
-        throw;
-    }
-    m_db->ServiceTable.enableControls();
+    if (m_navigation != nullptr)
+        m_navigation->ApplyTransponderFilter();
 }
 
 void TfrmMain::showMessage(std::string_view text)

@@ -21,6 +21,7 @@ class DockPanels;
 class FavouritesPage;
 class FileCommands;
 class MainToolbar;
+class Navigation;
 class QLabel;
 class QTabWidget;
 class RemovableDrives;
@@ -75,6 +76,7 @@ public:
 
     vantrel::CFdu &document() const { return *m_doc; }
     FileCommands &fileCommands() const { return *m_fileCommands; }
+    Navigation &navigation() const { return *m_navigation; }
     CommandRunner &commandRunner() const { return *m_runner; }
     MainToolbar &toolbar() const { return *m_toolbar; }
     DockPanels &panels() const { return *m_panels; }
@@ -139,6 +141,7 @@ private:
     std::unique_ptr<vantrel::CFdu> m_doc;
     ChangeTracker *m_tracker = nullptr;
     FileCommands *m_fileCommands = nullptr;
+    Navigation *m_navigation = nullptr;
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -1,17 +1,21 @@
 #include "datagrid.h"
 
 #include <algorithm>
+#include <utility>
 #include <map>
 #include <vector>
 
 #include <QAccessible>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSettings>
 
 #include "commandrunner.h"
 #include "dialogs.h"
-#include "elidingheader.h"
+#include "gridheader.h"
 #include "lookupdelegate.h"
 #include "table.h"
 #include "tablemodel.h"
@@ -42,9 +46,14 @@ DataGrid::DataGrid(const QString &name, QWidget *parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setAlternatingRowColors(true);
     setWordWrap(false);
-    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                    | QAbstractItemView::AnyKeyPressed);
-    setHorizontalHeader(new ElidingHeader(this));
+    // Typing searches the current column; F2, Enter or a double click edit.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_header = new GridHeader(this);
+    setHorizontalHeader(m_header);
+    connect(m_header, &QHeaderView::sectionClicked, this, [this](int column) {
+        if (m_titleSort)
+            titleClick(column);
+    });
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setVisible(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -226,4 +235,122 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTableView::keyPressEvent(event);
+}
+
+void DataGrid::setMultiSelect(bool enabled)
+{
+    setSelectionMode(enabled ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void DataGrid::titleClick(int column)
+{
+    if (m_model == nullptr || column < 0 || column >= m_model->columnCount())
+        return;
+    vantrel::Table &table = m_model->table();
+    using Marker = GridHeader::Marker;
+    Marker marker = m_header->marker(column);
+    bool descending = table.sortDescending();
+    switch (marker) {
+    case Marker::None:
+        marker = Marker::Ascending;
+        descending = false;
+        break;
+    case Marker::Ascending:
+        marker = Marker::Descending;
+        descending = true;
+        break;
+    case Marker::Descending:
+        marker = Marker::None;
+        break;
+    }
+    m_marked.removeAll(column);
+    m_header->setMarker(column, marker);
+    if (marker != Marker::None) {
+        m_marked.append(column);
+        for (int other : std::as_const(m_marked))
+            m_header->setMarker(other, marker);
+    }
+    QStringList fields;
+    for (int marked : std::as_const(m_marked)) {
+        const vantrel::FieldDef &def = table.fieldDef(m_model->fieldAt(marked));
+        fields << QString::fromStdString(def.kind == vantrel::FieldKind::Lookup ? def.keyField : def.name);
+    }
+    const auto sort = [this, fields, descending] { m_model->sortOnFields(fields, descending); };
+    if (m_runner != nullptr)
+        m_runner->run(QStringLiteral("Sort"), sort);
+    else
+        sort();
+}
+
+int DataGrid::dataRowAt(const QPoint &position) const
+{
+    const QModelIndex index = indexAt(position);
+    return index.isValid() ? index.row() : -1;
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    QTableView::mousePressEvent(event);
+    m_pressedRow = -1;
+    m_dropRow = -1;
+    const int row = dataRowAt(event->position().toPoint());
+    if (row < 0)
+        return;
+    if (event->button() == Qt::LeftButton && m_rowDrag)
+        m_pressedRow = row;
+    emit dataRowPressed(row);
+}
+
+void DataGrid::mouseMoveEvent(QMouseEvent *event)
+{
+    // A held button drags the pressed row; with Shift or Ctrl it selects rows.
+    if (m_pressedRow < 0 || (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0) {
+        QTableView::mouseMoveEvent(event);
+        return;
+    }
+    const int row = dataRowAt(event->position().toPoint());
+    if (row != m_dropRow) {
+        m_dropRow = row;
+        viewport()->update();
+    }
+    // Near the edges the grid scrolls so every row can be reached.
+    const int y = event->position().toPoint().y();
+    const int edge = verticalHeader()->defaultSectionSize();
+    if (y < edge)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+    else if (y > viewport()->height() - edge)
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    QTableView::mouseReleaseEvent(event);
+    const int pressed = std::exchange(m_pressedRow, -1);
+    if (std::exchange(m_dropRow, -1) >= 0)
+        viewport()->update();
+    if (pressed < 0 || event->button() != Qt::LeftButton)
+        return;
+    const int row = dataRowAt(event->position().toPoint());
+    if (row >= 0)
+        emit dataRowReleased(row);
+}
+
+void DataGrid::keyReleaseEvent(QKeyEvent *event)
+{
+    QTableView::keyReleaseEvent(event);
+    emit keyReleased();
+}
+
+void DataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (m_pressedRow < 0 || m_dropRow < 0 || m_dropRow == m_pressedRow || m_model == nullptr
+        || m_model->table().isSorted())
+        return;
+    // The row lands above its target when it moves up, below it when down.
+    const int top = rowViewportPosition(m_dropRow);
+    const int y = m_dropRow < m_pressedRow ? top : top + rowHeight(m_dropRow) - 1;
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawLine(0, y, viewport()->width(), y);
 }

@@ -1,17 +1,21 @@
 #pragma once
 
+#include <QList>
 #include <QTableView>
 
 class QSettings;
 class CommandRunner;
+class GridHeader;
 class LookupDelegate;
 class TableModel;
 
 // A grid over one table model: centred titles that elide and show in full
 // as a tool tip, column widths from the fields' widths in characters,
 // columns stretched or narrowed together to fill the grid, the current row
-// kept in step with the table's current record, and deleting a record
-// (Ctrl+Del) only after the user confirmed it.
+// kept in step with the table's current record, typing searching the
+// current column, and deleting a record (Ctrl+Del) only after the user
+// confirmed it. Grids that allow it sort on the titles clicked (several
+// columns, one direction) and let a row be dragged to another place.
 class DataGrid final : public QTableView
 {
     Q_OBJECT
@@ -30,6 +34,22 @@ public:
 
     void setCommandRunner(CommandRunner *runner) { m_runner = runner; }
     void setDeleteAllowed(bool allowed) { m_deleteAllowed = allowed; }
+    // Title clicks sort the table (TpDBGridTitleClick).
+    void setTitleSortEnabled(bool enabled) { m_titleSort = enabled; }
+    // A press and a release on data rows report the rows, with a drop
+    // indicator drawn while the button is held.
+    void setRowDragEnabled(bool enabled) { m_rowDrag = enabled; }
+    // Several rows can be selected (Ctrl and Shift clicks).
+    void setMultiSelect(bool enabled);
+
+    // The sort marker of a column, and the columns marked, in the order they
+    // were marked.
+    GridHeader *gridHeader() const { return m_header; }
+    QList<int> markedColumns() const { return m_marked; }
+    // A click on column's title: advances its marker (none, ascending,
+    // descending, none), gives every marked column the same direction and
+    // sorts the table on the marked columns. Lookup columns sort on their key.
+    void titleClick(int column);
 
     // Column layout in a settings section: one entry "<grid>.<field>" per
     // column, seven integers "position,width,marker,visible,sortIndex,0,0".
@@ -41,17 +61,38 @@ public:
     // The record of the current row is deleted after the user said yes.
     void deleteCurrentRecord();
 
+signals:
+    // A mouse button was pressed on row, after the row became current.
+    void dataRowPressed(int row);
+    // The button pressed on a data row of this grid was released over row.
+    void dataRowReleased(int row);
+    // A key was released while the grid had the focus.
+    void keyReleased();
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void applyDefaultWidths();
     void fitColumnsToWidth();
     void followTableCurrentRow(int row);
 
+    int dataRowAt(const QPoint &position) const;
+
     TableModel *m_model = nullptr;
+    GridHeader *m_header = nullptr;
+    QList<int> m_marked;
+    bool m_titleSort = false;
+    bool m_rowDrag = false;
+    int m_pressedRow = -1;
+    int m_dropRow = -1;
     LookupDelegate *m_delegate = nullptr;
     CommandRunner *m_runner = nullptr;
     bool m_deleteAllowed = false;

@@ -1,7 +1,6 @@
 #include "dockpanels.h"
 
 #include <algorithm>
-#include <climits>
 #include <vector>
 
 #include <QDockWidget>
@@ -9,13 +8,13 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QSettings>
-#include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 #include "DataModule_7zi.h"
 #include "boundpicklist.h"
 #include "datagrid.h"
+#include "numberfield.h"
 
 namespace
 {
@@ -35,17 +34,6 @@ Qt::DockWidgetArea areaOf(const QString &dockName)
     if (dockName == RightDock)
         return Qt::RightDockWidgetArea;
     return Qt::LeftDockWidgetArea;
-}
-
-QSpinBox *numberField(const char *name, QWidget *parent)
-{
-    auto *spin = new QSpinBox(parent);
-    spin->setObjectName(QString::fromLatin1(name));
-    spin->setAccessibleName(spin->objectName());
-    spin->setRange(0, INT_MAX);
-    spin->setKeyboardTracking(false);
-    spin->setMinimumWidth(64);
-    return spin;
 }
 
 }  // namespace
@@ -87,10 +75,10 @@ DockPanels::DockPanels(QMainWindow *window)
                 m_floatingSize[at] = m_docks[at]->size();
         });
     }
-    m_satelliteNumber = numberField("TBXSpinEditItem3", toolBar(Satellite));
+    m_satelliteNumber = new NumberField(QStringLiteral("TBXSpinEditItem3"), toolBar(Satellite));
     toolBar(Satellite)->addWidget(new QLabel(QStringLiteral(" Номер "), toolBar(Satellite)));
     toolBar(Satellite)->addWidget(m_satelliteNumber);
-    m_transponderNumber = numberField("TBXSpinEditItem4", toolBar(Transponder));
+    m_transponderNumber = new NumberField(QStringLiteral("TBXSpinEditItem4"), toolBar(Transponder));
     toolBar(Transponder)->addWidget(new QLabel(QStringLiteral(" Номер"), toolBar(Transponder)));
     toolBar(Transponder)->addWidget(m_transponderNumber);
 

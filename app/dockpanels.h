@@ -20,7 +20,7 @@ class QDockWidget;
 class QMainWindow;
 class QMenu;
 class QSettings;
-class QSpinBox;
+class NumberField;
 class QToolBar;
 
 // The three dockable panels "Satellite:", "LNB:" and "Transponders:", each a
@@ -46,8 +46,8 @@ public:
     QDockWidget *dock(Panel panel) const { return m_docks[static_cast<std::size_t>(panel)]; }
     QToolBar *toolBar(Panel panel) const { return m_toolBars[static_cast<std::size_t>(panel)]; }
     DataGrid *grid(Panel panel) const { return m_grids[static_cast<std::size_t>(panel)]; }
-    QSpinBox *satelliteNumber() const { return m_satelliteNumber; }
-    QSpinBox *transponderNumber() const { return m_transponderNumber; }
+    NumberField *satelliteNumber() const { return m_satelliteNumber; }
+    NumberField *transponderNumber() const { return m_transponderNumber; }
 
     // Puts the pick lists bound to the current satellite and LNB on the
     // panels' toolbars.
@@ -84,6 +84,6 @@ private:
     std::array<DataGrid *, PanelCount> m_grids{};
     std::array<QString, PanelCount> m_lastDock;
     std::array<QSize, PanelCount> m_floatingSize;
-    QSpinBox *m_satelliteNumber = nullptr;
-    QSpinBox *m_transponderNumber = nullptr;
+    NumberField *m_satelliteNumber = nullptr;
+    NumberField *m_transponderNumber = nullptr;
 };

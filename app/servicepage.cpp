@@ -4,7 +4,6 @@
 #include <utility>
 
 #include <QLabel>
-#include <QSpinBox>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -12,6 +11,7 @@
 #include "boundcheckbox.h"
 #include "boundpicklist.h"
 #include "datagrid.h"
+#include "numberfield.h"
 
 ServicePage::ServicePage(const QString &gridName, const QString &numberFieldName, QWidget *parent)
     : QWidget(parent)
@@ -21,13 +21,9 @@ ServicePage::ServicePage(const QString &gridName, const QString &numberFieldName
     layout->setSpacing(2);
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(gridName + QStringLiteral("ToolBar"));
-    m_number = new QSpinBox(m_toolBar);
-    m_number->setObjectName(numberFieldName);
-    m_number->setAccessibleName(numberFieldName);
+    m_number = new NumberField(numberFieldName, m_toolBar);
     m_number->setRange(1, 3000);
-    m_number->setValue(1);
-    m_number->setKeyboardTracking(false);
-    m_number->setMinimumWidth(64);
+    m_number->showValue(1);
     m_toolBar->addWidget(new QLabel(QStringLiteral(" Номер канала"), m_toolBar));
     m_toolBar->addWidget(m_number);
     m_flagsBar = new QToolBar(this);

@@ -4,7 +4,7 @@
 
 class CommandRunner;
 class DataGrid;
-class QSpinBox;
+class NumberField;
 class QToolBar;
 class TableModel;
 
@@ -26,7 +26,7 @@ public:
     ServicePage(const QString &gridName, const QString &numberFieldName, QWidget *parent = nullptr);
 
     DataGrid *grid() const { return m_grid; }
-    QSpinBox *numberField() const { return m_number; }
+    NumberField *numberField() const { return m_number; }
 
     // Puts the controls bound to the current service on the toolbar.
     void bind(vantrel::TDM_7zi &db, TableModel *services, CommandRunner *runner);
@@ -34,6 +34,6 @@ public:
 private:
     QToolBar *m_toolBar;
     QToolBar *m_flagsBar;
-    QSpinBox *m_number;
+    NumberField *m_number;
     DataGrid *m_grid;
 };

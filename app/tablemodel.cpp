@@ -1,5 +1,7 @@
 #include "tablemodel.h"
 
+#include <QFont>
+
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -158,6 +160,10 @@ QVariant TableModel::cellData(int row, const ColumnInfo &column, int role) const
     case Qt::TextAlignmentRole:
         return static_cast<int>(def.alignment == vantrel::Alignment::Centre ? Qt::AlignCenter
                                                                            : Qt::AlignLeft | Qt::AlignVCenter);
+    case Qt::FontRole:
+        if (!m_boldRule)
+            return {};
+        break;
     case Qt::DisplayRole:
     case Qt::EditRole:
     case Qt::CheckStateRole:
@@ -172,6 +178,14 @@ QVariant TableModel::cellData(int row, const ColumnInfo &column, int role) const
     if (record.isNull())
         return {};
     switch (role) {
+    case Qt::FontRole: {
+        if (!m_boldRule(record))
+            return {};
+        // Only the weight is set: the grid's own font supplies the rest.
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
     case Qt::CheckStateRole:
         if (def.type != FieldType::Boolean)
             return {};
@@ -306,6 +320,17 @@ bool TableModel::runEdit(const QString &name, const std::function<void()> &edit)
 }
 
 // --- following the table ---
+
+void TableModel::setBoldRule(std::function<bool(const vantrel::RecordView &)> rule)
+{
+    m_boldRule = std::move(rule);
+    refreshAll();
+}
+
+void TableModel::sortOnFields(const QStringList &fields, bool descending)
+{
+    table().setSort(fields.join(QLatin1Char(';')).toStdString(), descending);
+}
 
 void TableModel::refreshAll()
 {

@@ -7,6 +7,7 @@
 #include <QAbstractTableModel>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include "datasource.h"
@@ -64,6 +65,14 @@ public:
     // Tells the views that every cell may read differently: calculated and
     // lookup columns show other tables, whose changes this model does not hear of.
     void refreshAll();
+    // Rows for which rule holds are drawn bold (Qt::FontRole), decided from
+    // the row's record each time it is drawn. An empty rule: none.
+    void setBoldRule(std::function<bool(const vantrel::RecordView &)> rule);
+    // Shows the table sorted on fields (all ascending or all descending, the
+    // first the major key); an empty list returns to the stored order. The
+    // core sorts, so the document saves in the same order. Throws
+    // vantrel::TableError for a field the table lacks.
+    void sortOnFields(const QStringList &fields, bool descending);
     // The data source stopped following its table: the model shows no rows
     // until the Reset that comes when it follows again.
     void sourceDetached();
@@ -141,4 +150,5 @@ private:
     std::vector<ColumnInfo> m_columns;
     CommandRunner *m_runner = nullptr;
     Pending m_pending = Pending::None;
+    std::function<bool(const vantrel::RecordView &)> m_boldRule;
 };

@@ -1,9 +1,10 @@
 #include "windowdisplay.h"
 
+#include "numberfield.h"
+
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,7 +29,7 @@ void WindowDisplay::setStatusLabel(int panel, QLabel *label)
         m_labels[static_cast<std::size_t>(panel)] = label;
 }
 
-void WindowDisplay::setSpinBox(vantrel::SpinEdit field, QSpinBox *spin)
+void WindowDisplay::setSpinBox(vantrel::SpinEdit field, NumberField *spin)
 {
     m_spins[spinSlot(field)] = spin;
 }
@@ -97,11 +98,9 @@ void WindowDisplay::flush()
     for (std::size_t slot = 0; slot < m_spins.size(); ++slot) {
         if (!m_pendingSpin[slot])
             continue;
-        if (QSpinBox *spin = m_spins[slot]) {
-            // Showing a position must not run the field's own move handling.
-            const QSignalBlocker blocker(spin);
-            spin->setValue(static_cast<int>(*m_pendingSpin[slot]));
-        }
+        // Showing a position must not run the field's own move handling.
+        if (NumberField *spin = m_spins[slot])
+            spin->showValue(static_cast<int>(*m_pendingSpin[slot]));
         m_pendingSpin[slot].reset();
     }
 }

@@ -10,7 +10,7 @@
 
 class QCheckBox;
 class QLabel;
-class QSpinBox;
+class NumberField;
 class QWidget;
 
 // What the record rules show in the window: the three value panels of the
@@ -27,7 +27,7 @@ public:
 
     // The widgets are not owned; each may be null until the window made it.
     void setStatusLabel(int panel, QLabel *label);
-    void setSpinBox(vantrel::SpinEdit field, QSpinBox *spin);
+    void setSpinBox(vantrel::SpinEdit field, NumberField *spin);
     void setWeekdayPanel(QWidget *panel, const std::array<QCheckBox *, 7> &boxes);
 
     // Shows the values set since the last flush.
@@ -46,7 +46,7 @@ private:
 
     std::array<QLabel *, 6> m_labels{};
     std::array<std::optional<std::int64_t>, 6> m_pendingStatus{};
-    std::array<QSpinBox *, 4> m_spins{};
+    std::array<NumberField *, 4> m_spins{};
     std::array<std::optional<std::int64_t>, 4> m_pendingSpin{};
     std::array<std::optional<std::int64_t>, 4> m_lastSpin{};
     QWidget *m_weekdayPanel = nullptr;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+class CommandRunner;
+class DataGrid;
+class DockPanels;
+class NumberField;
+class QAction;
+class QTabWidget;
+class ServicePage;
+
+namespace vantrel
+{
+class Table;
+class TDM_7zi;
+}
+
+// Links the grids: the page control splits the services into TV and radio,
+// the "Фильтр" toggle narrows transponders and services to the satellite and
+// transponder chosen, the number fields move the current record to a typed
+// place, and rows are dragged to another place in the stored order.
+class Navigation final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Navigation)
+
+public:
+    static const int TvPage = 0;
+    static const int RadioPage = 1;
+    static const int FavouritesPage = 2;
+    static const int TimersPage = 3;
+
+    // Nothing is owned; all outlive the navigation.
+    Navigation(vantrel::TDM_7zi &db, QTabWidget *pages, QAction *filterItem, DockPanels &panels,
+               ServicePage *tvPage, ServicePage *radioPage, CommandRunner &runner, QObject *parent = nullptr);
+
+    // The service filter of the active tab.
+    void PageControl1Change();
+    // After a click on "Фильтр" (which flipped the toggle): on, the
+    // satellite filter; off, every filter cleared.
+    void FilterItemClick();
+    // With the toggle on: transponders and services of the current satellite.
+    void ApplySatelliteFilter();
+    // With the toggle on: services of the current transponder.
+    void ApplyTransponderFilter();
+
+    // Moves the current record of table to the typed 1-based position in
+    // the stored order. Throws std::invalid_argument for a text that is not
+    // a whole number; out of range, during a sort or in an empty table
+    // nothing moves.
+    void MoveCurrentToPosition(vantrel::Table &table, const QString &text);
+
+    // A press on a data row of a draggable grid remembers that record's
+    // position; the release moves it to the position of the record released
+    // on (MoveDraggedRecord). Nothing moves during a sort.
+    void rememberPressed(DataGrid *grid, int row);
+    void MoveDraggedRecord(DataGrid *grid, int row);
+    int rememberedPosition() const { return m_rememberedPosition; }
+
+private:
+    void connectGrid(DataGrid *grid, void (Navigation::*filter)());
+    void connectNumberField(NumberField *field, vantrel::Table &table);
+
+    vantrel::TDM_7zi &m_db;
+    QTabWidget *m_pages;
+    QAction *m_filterItem;
+    ServicePage *m_tvPage;
+    ServicePage *m_radioPage;
+    CommandRunner &m_runner;
+    int m_rememberedPosition = 0;
+};
