@@ -15,21 +15,20 @@ NumberField::NumberField(const QString &name, QWidget *parent)
     setKeyboardTracking(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setMinimumWidth(64);
-    m_shownText = text();
 }
 
 void NumberField::showValue(int value)
 {
     const QSignalBlocker blocker(this);
     setValue(value);
-    m_shownText = text();
+    lineEdit()->setModified(false);
 }
 
 void NumberField::showText(const QString &text)
 {
     const QSignalBlocker blocker(this);
     lineEdit()->setText(text);
-    m_shownText = text;
+    lineEdit()->setModified(false);
 }
 
 QValidator::State NumberField::validate(QString &, int &) const
@@ -51,19 +50,14 @@ void NumberField::fixup(QString &) const
 
 void NumberField::confirm()
 {
-    const QString entered = text();
-    if (entered == m_shownText)
-        return;
-    m_shownText = entered;
-    emit confirmed(entered);
+    lineEdit()->setModified(false);
+    emit confirmed(text());
 }
 
 void NumberField::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         confirm();
-        // A confirmed entry is confirmed again by Enter; the field keeps the text.
-        m_shownText.clear();
         event->accept();
         return;
     }
@@ -72,13 +66,14 @@ void NumberField::keyPressEvent(QKeyEvent *event)
 
 void NumberField::focusOutEvent(QFocusEvent *event)
 {
-    confirm();
+    // Leaving the field confirms what the user typed, not what was shown.
+    if (lineEdit()->isModified())
+        confirm();
     QSpinBox::focusOutEvent(event);
 }
 
 void NumberField::stepBy(int steps)
 {
     QSpinBox::stepBy(steps);
-    m_shownText.clear();
     confirm();
 }

@@ -34,6 +34,4 @@ protected:
 
 private:
     void confirm();
-
-    QString m_shownText;
 };
