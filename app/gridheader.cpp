@@ -1,5 +1,7 @@
 #include "gridheader.h"
 
+#include <algorithm>
+
 #include <QStyle>
 #include <QStyleOptionHeader>
 
@@ -30,14 +32,13 @@ void GridHeader::clearMarkers()
 void GridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const
 {
     QHeaderView::initStyleOptionForIndex(option, logicalIndex);
-    // Styles draw an upward arrow for SortDown: the marker shows the
-    // direction the values grow in.
+    // Ascending shows an upward marker, descending a downward one.
     switch (marker(logicalIndex)) {
     case Marker::Ascending:
-        option->sortIndicator = QStyleOptionHeader::SortDown;
+        option->sortIndicator = QStyleOptionHeader::SortUp;
         break;
     case Marker::Descending:
-        option->sortIndicator = QStyleOptionHeader::SortUp;
+        option->sortIndicator = QStyleOptionHeader::SortDown;
         break;
     case Marker::None:
         option->sortIndicator = QStyleOptionHeader::None;
@@ -46,9 +47,10 @@ void GridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logical
     QStyleOptionHeader measured = *option;
     measured.rect = QRect(0, 0, sectionSize(logicalIndex), height());
     const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &measured, this);
-    int room = label.width() - 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, &measured, this);
-    if (option->sortIndicator != QStyleOptionHeader::None)
-        room -= style()->pixelMetric(QStyle::PM_HeaderMarkSize, &measured, this);
-    if (room > 0)
-        option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, room);
+    // The marker takes its own place; the label keeps at least its first
+    // letter and the ellipsis.
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &measured, this);
+    const int minimum = option->fontMetrics.horizontalAdvance(option->text.left(1) + QChar(0x2026));
+    const int room = std::max(label.width() - margin, minimum);
+    option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, room);
 }
