@@ -8,7 +8,9 @@
 #include <QAccessible>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QContextMenuEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
@@ -230,7 +232,16 @@ void DataGrid::deleteCurrentRecord()
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::ControlModifier && state() != EditingState) {
-        deleteCurrentRecord();
+        if (m_deleteCommand)
+            m_deleteCommand();
+        else
+            deleteCurrentRecord();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && m_appendOnDown
+        && m_model != nullptr && state() != EditingState && currentIndex().row() == m_model->rowCount() - 1) {
+        emit appendRequested();
         event->accept();
         return;
     }
@@ -353,4 +364,18 @@ void DataGrid::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.drawLine(0, y, viewport()->width(), y);
+}
+
+void DataGrid::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (m_contextMenu == nullptr) {
+        QTableView::contextMenuEvent(event);
+        return;
+    }
+    // The menu acts on the record under the pointer, as a click there would.
+    const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
+    if (index.isValid())
+        setCurrentIndex(index);
+    m_contextMenu->popup(event->globalPos());
+    event->accept();
 }

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include <QList>
 #include <QTableView>
 
 class QSettings;
 class CommandRunner;
 class GridHeader;
+class QMenu;
 class LookupDelegate;
 class TableModel;
 
@@ -41,6 +44,13 @@ public:
     void setRowDragEnabled(bool enabled) { m_rowDrag = enabled; }
     // Several rows can be selected (Ctrl and Shift clicks).
     void setMultiSelect(bool enabled);
+    // The grid's context menu (not owned; a child of the window).
+    void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
+    // What Ctrl+Del runs instead of the grid's own confirmed deletion (the
+    // delete item of the grid's menu). Empty: the grid's own deletion.
+    void setDeleteCommand(std::function<void()> command) { m_deleteCommand = std::move(command); }
+    // Down on the last row asks for a new record (appendRequested).
+    void setAppendOnDown(bool enabled) { m_appendOnDown = enabled; }
 
     // The sort marker of a column, and the columns marked, in the order they
     // were marked.
@@ -68,6 +78,8 @@ signals:
     void dataRowReleased(int row);
     // A key was released while the grid had the focus.
     void keyReleased();
+    // Down was pressed on the last row of a grid that appends.
+    void appendRequested();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -78,6 +90,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void applyDefaultWidths();
@@ -91,6 +104,9 @@ private:
     QList<int> m_marked;
     bool m_titleSort = false;
     bool m_rowDrag = false;
+    bool m_appendOnDown = false;
+    QMenu *m_contextMenu = nullptr;
+    std::function<void()> m_deleteCommand;
     int m_pressedRow = -1;
     int m_dropRow = -1;
     LookupDelegate *m_delegate = nullptr;
