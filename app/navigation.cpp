@@ -109,10 +109,30 @@ void Navigation::PageControl1Change()
     case RadioPage:
         m_db.ServiceTable.setFilter("TypCh=0");
         break;
+    case FavouritesPage:
+        m_db.ServiceTable.setFilter("");
+        ApplyFavouriteFilter();
+        break;
     default:
         m_db.ServiceTable.setFilter("");
         break;
     }
+}
+
+void Navigation::ApplyFavouriteFilter()
+{
+    if (m_applyFavouriteFilter)
+        m_applyFavouriteFilter();
+}
+
+bool Navigation::filterMode() const
+{
+    return m_filterItem->isChecked();
+}
+
+int Navigation::activePage() const
+{
+    return m_pages->currentIndex();
 }
 
 void Navigation::FilterItemClick()

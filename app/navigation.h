@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include <QObject>
 #include <QString>
 
@@ -45,6 +47,13 @@ public:
     void ApplySatelliteFilter();
     // With the toggle on: services of the current transponder.
     void ApplyTransponderFilter();
+    // The favourites list of the current group and kind; the favourites tab
+    // sets what it does. Runs on the page change to that tab.
+    void setFavouriteFilter(std::function<void()> apply) { m_applyFavouriteFilter = std::move(apply); }
+    void ApplyFavouriteFilter();
+    // The filter toggle is on.
+    bool filterMode() const;
+    int activePage() const;
 
     // Moves the current record of table to the typed 1-based position in
     // the stored order. Throws std::invalid_argument for a text that is not
@@ -70,4 +79,5 @@ private:
     ServicePage *m_radioPage;
     CommandRunner &m_runner;
     int m_rememberedPosition = 0;
+    std::function<void()> m_applyFavouriteFilter;
 };
