@@ -1,5 +1,6 @@
 #include "codeindex.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace vantrel
@@ -19,9 +20,16 @@ CodeIndex::CodeIndex()
 
 void CodeIndex::clear()
 {
-    m_entries.assign(std::size_t{1} << initialBits, Entry{});
-    m_mask = m_entries.size() - 1;
-    m_hashShift = 64 - initialBits;
+    // A table is emptied to be filled again (a file loaded over the last
+    // one), so the array keeps its size instead of growing step by step
+    // through every doubling again.
+    if (m_entries.empty()) {
+        m_entries.assign(std::size_t{1} << initialBits, Entry{});
+        m_mask = m_entries.size() - 1;
+        m_hashShift = 64 - initialBits;
+    } else {
+        std::fill(m_entries.begin(), m_entries.end(), Entry{});
+    }
     m_count = 0;
 }
 

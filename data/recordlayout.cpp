@@ -42,18 +42,22 @@ RecordLayout::RecordLayout(const std::vector<FieldDef> &fields)
         switch (def.type) {
         case FieldType::Float:
             slot.size = 8;
+            slot.direct = DirectWrite::Float;
             break;
         case FieldType::Boolean:
             slot.size = 1;
+            slot.direct = DirectWrite::Bool;
             break;
         case FieldType::Text:
             if (def.size < 0 || def.size > 255)
                 throw TableError("Field '" + def.name + "': a text holds 0 to 255 characters");
             slot.capacity = static_cast<std::uint32_t>(def.size);
             slot.size = slot.capacity + 1;
+            slot.direct = DirectWrite::Text;
             break;
         default:
             slot.size = 4;
+            slot.direct = DirectWrite::Int;
             break;
         }
     }

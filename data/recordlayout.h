@@ -12,12 +12,24 @@
 namespace vantrel
 {
 
+// Which typed write stores a value in a field as it is, without converting:
+// the one of the field's own type, and none for a field that takes no bytes.
+enum class DirectWrite : std::uint8_t
+{
+    None
+    , Int
+    , Float
+    , Bool
+    , Text
+};
+
 // Where one field lives in a record image. Lookup and calculated fields take
 // no bytes; their offset is 0 and must not be used.
 struct FieldSlot
 {
     FieldType type = FieldType::Integer;
     FieldKind kind = FieldKind::Data;
+    DirectWrite direct = DirectWrite::None;
     std::uint32_t offset = 0;
     std::uint32_t size = 0;  // bytes taken in the record (Text: length byte + characters)
     std::uint32_t capacity = 0;  // Text: most characters kept
@@ -34,6 +46,8 @@ public:
 
     std::size_t recordSize() const { return m_recordSize; }
     int fieldCount() const { return static_cast<int>(m_slots.size()); }
+    // Not named slots(): the word is a macro in Qt code that includes this header.
+    const FieldSlot *fieldSlots() const { return m_slots.data(); }
     const FieldSlot &slot(int field) const { return m_slots[static_cast<std::size_t>(field)]; }
     bool isValidField(int field) const { return field >= 0 && field < fieldCount(); }
 

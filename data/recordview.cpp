@@ -111,31 +111,33 @@ Value RecordView::value(int field) const
     }
 }
 
-std::int32_t RecordView::asInt(int field) const
+std::int32_t RecordView::asIntConverted(int field) const
 {
     requireRecord(*this);
-    if (m_table->d->layout.isValidField(field)) {
-        const FieldSlot &slot = m_table->d->layout.slot(field);
-        if (slot.kind == FieldKind::Data && RecordLayout::isIntegerType(slot.type))
-            return RecordLayout::readInt(m_data, slot.offset);
-    }
     return valueToInt(value(field), m_table->fieldDef(field).name);
 }
 
 double RecordView::asFloat(int field) const
 {
     requireRecord(*this);
+    if (const FieldSlot *slot = m_table->d->dataSlot(field); slot != nullptr && slot->type == FieldType::Float)
+        return RecordLayout::readFloat(m_data, slot->offset);
     return valueToFloat(value(field), m_table->fieldDef(field).name);
 }
 
 bool RecordView::asBool(int field) const
 {
     requireRecord(*this);
+    if (const FieldSlot *slot = m_table->d->dataSlot(field); slot != nullptr && slot->type == FieldType::Boolean)
+        return RecordLayout::readBool(m_data, slot->offset);
     return valueToBool(value(field), m_table->fieldDef(field).name);
 }
 
 std::string RecordView::asText(int field) const
 {
+    requireRecord(*this);
+    if (const FieldSlot *slot = m_table->d->dataSlot(field); slot != nullptr && slot->type == FieldType::Text)
+        return std::string(RecordLayout::readText(m_data, *slot));
     return valueToText(value(field));
 }
 

@@ -17,6 +17,8 @@ Table::Impl::Impl(Table &owner, std::string tableName, std::vector<FieldDef> fie
     , store(layout.recordSize())
     , lookups(defs.size())
     , pending(layout.recordSize())
+    , modifyOriginal(layout.recordSize())
+    , modifyCopy(layout.recordSize())
 {
 }
 
@@ -31,8 +33,8 @@ void Table::Impl::aboutToChange(const TableChange &change)
         if (TableObserver *o = observers[i])
             o->tableAboutToChange(self, change);
     }
-    if (--notifying == 0)
-        std::erase(observers, nullptr);
+    if (--notifying == 0 && observerBlanked)
+        dropBlankedObservers();
 }
 
 void Table::Impl::changed(const TableChange &change)
@@ -44,8 +46,8 @@ void Table::Impl::changed(const TableChange &change)
         if (TableObserver *o = observers[i])
             o->tableChanged(self, change);
     }
-    if (--notifying == 0)
-        std::erase(observers, nullptr);
+    if (--notifying == 0 && observerBlanked)
+        dropBlankedObservers();
 }
 
 void Table::Impl::detached()
@@ -55,8 +57,14 @@ void Table::Impl::detached()
         if (TableObserver *o = observers[i])
             o->tableDetached(self);
     }
-    if (--notifying == 0)
-        std::erase(observers, nullptr);
+    if (--notifying == 0 && observerBlanked)
+        dropBlankedObservers();
+}
+
+void Table::Impl::dropBlankedObservers()
+{
+    std::erase(observers, nullptr);
+    observerBlanked = false;
 }
 
 TableChange Table::Impl::currentChange(int newRow) const
@@ -113,6 +121,10 @@ void Table::Impl::postPending()
 
 Table::Table(std::string name, std::vector<FieldDef> fields, TableOptions options)
     : d(std::make_unique<Impl>(*this, std::move(name), std::move(fields), std::move(options)))
+    , m_state(&d->state)
+    , m_pending(d->pending.data())
+    , m_slots(d->layout.fieldSlots())
+    , m_fieldCount(d->layout.fieldCount())
 {
 }
 
@@ -446,10 +458,12 @@ void Table::removeObserver(TableObserver *observer)
     const auto it = std::find(d->observers.begin(), d->observers.end(), observer);
     if (it == d->observers.end())
         return;
-    if (d->notifying > 0)
+    if (d->notifying > 0) {
         *it = nullptr;
-    else
+        d->observerBlanked = true;
+    } else {
         d->observers.erase(it);
+    }
 }
 
 }  // namespace vantrel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fielddef.h"
+#include "recordlayout.h"
 #include "tablechange.h"
 
 namespace vantrel
@@ -42,6 +43,8 @@ public:
     friend bool operator==(const RecordView &a, const RecordView &b) { return a.m_data == b.m_data; }
 
 private:
+    std::int32_t asIntConverted(int field) const;
+
     const Table *m_table = nullptr;
     const std::byte *m_data = nullptr;
 };
@@ -171,11 +174,56 @@ public:
     // insert mode" otherwise). Text is cut to the field size. Each setter fires
     // onFieldChange after the value is stored. Setting a lookup or calculated
     // field throws.
-    void setInt(int field, std::int32_t v);
-    void setFloat(int field, double v);
-    void setBool(int field, bool v);
-    void setText(int field, std::string_view v);
+    void setInt(int field, std::int32_t v)
+    {
+        if (const FieldSlot *slot = pendingSlot(field, DirectWrite::Int)) {
+            RecordLayout::writeInt(m_pending, slot->offset, v);
+            fieldChanged(field);
+        } else {
+            setIntConverted(field, v);
+        }
+    }
+    void setFloat(int field, double v)
+    {
+        if (const FieldSlot *slot = pendingSlot(field, DirectWrite::Float)) {
+            RecordLayout::writeFloat(m_pending, slot->offset, v);
+            fieldChanged(field);
+        } else {
+            setFloatConverted(field, v);
+        }
+    }
+    void setBool(int field, bool v)
+    {
+        if (const FieldSlot *slot = pendingSlot(field, DirectWrite::Bool)) {
+            RecordLayout::writeBool(m_pending, slot->offset, v);
+            fieldChanged(field);
+        } else {
+            setBoolConverted(field, v);
+        }
+    }
+    void setText(int field, std::string_view v)
+    {
+        if (const FieldSlot *slot = pendingSlot(field, DirectWrite::Text)) {
+            RecordLayout::writeText(m_pending, *slot, v);
+            fieldChanged(field);
+        } else {
+            setTextConverted(field, v);
+        }
+    }
     void setValue(int field, const Value &v);
+
+    // Appends a whole record in one step, for callers that bring every value
+    // at once (the file readers): append() with its rules and
+    // notifications, then fill(Editor &) writes the values straight into the
+    // pending record, then post() with its rules and notifications. What
+    // fill writes fires no onFieldChange, which exists for edits of single
+    // fields: the caller brings values that already agree with each other.
+    // Returns the posted record; a null view when no record was posted
+    // (a rule posted or cancelled the insert itself) or a rule deleted it
+    // again. When fill or the post throws, the insert stays pending, as it
+    // would after the same failure between single-field setters.
+    template <typename Fill>
+    RecordView appendRecord(Fill &&fill);
 
     // Changes a posted record in place without moving the cursor and without
     // beforePost: edit receives a writable copy; the copy is then committed
@@ -245,29 +293,122 @@ public:
     std::size_t fieldOffset(int field) const;  // Data fields only; throws TableError for others
 
 private:
+    Editor pendingEditor();  // over the pending buffer; only while inserting or editing
+    RecordView postAppended();
+
+    // The setters' direct path: the slot of a field that takes a value of
+    // this kind as it is, while a record is pending; null otherwise (no
+    // pending record, another type, no such field), which leaves the error
+    // or the conversion to the out-of-line path.
+    const FieldSlot *pendingSlot(int field, DirectWrite kind) const
+    {
+        if (*m_state == State::Browse || field < 0 || field >= m_fieldCount)
+            return nullptr;
+        const FieldSlot &slot = m_slots[field];
+        return slot.direct == kind ? &slot : nullptr;
+    }
+    void fieldChanged(int field)
+    {
+        if (onFieldChange)
+            onFieldChange(*this, field);
+    }
+    void setIntConverted(int field, std::int32_t v);
+    void setFloatConverted(int field, double v);
+    void setBoolConverted(int field, bool v);
+    void setTextConverted(int field, std::string_view v);
+
     struct Impl;
     std::unique_ptr<Impl> d;
+    // Fixed views into d for the inline paths, so that setting a field of the
+    // pending record costs a few instructions, not a call: the state, the
+    // pending record's bytes and the field slots never move while the table lives.
+    const State *m_state;
+    std::byte *m_pending;
+    const FieldSlot *m_slots;
+    int m_fieldCount;
     friend class RecordView;
 };
 
-// Writable access to a copy of one record, given by Table::modifyRecord.
+// Writable access to one record image: the copy given by
+// Table::modifyRecord, or the pending record that Table::appendRecord fills.
+// Its setters store and convert like the table's own, but fire no events.
 class Table::Editor
 {
 public:
-    Editor(Table &table, std::byte *data)
-        : m_table(table)
-        , m_data(data)
-    {
-    }
+    Editor(Table &table, std::byte *data);
     RecordView view() const { return RecordView(&m_table, m_data); }
-    void setInt(int field, std::int32_t v);
-    void setFloat(int field, double v);
-    void setBool(int field, bool v);
-    void setText(int field, std::string_view v);
+
+    // A value of the field's own type is stored right here; any other goes
+    // through the conversions (and their errors) out of line.
+    void setInt(int field, std::int32_t v)
+    {
+        if (const FieldSlot *slot = direct(field, DirectWrite::Int))
+            RecordLayout::writeInt(m_data, slot->offset, v);
+        else
+            convertInt(field, v);
+    }
+    void setFloat(int field, double v)
+    {
+        if (const FieldSlot *slot = direct(field, DirectWrite::Float))
+            RecordLayout::writeFloat(m_data, slot->offset, v);
+        else
+            convertFloat(field, v);
+    }
+    void setBool(int field, bool v)
+    {
+        if (const FieldSlot *slot = direct(field, DirectWrite::Bool))
+            RecordLayout::writeBool(m_data, slot->offset, v);
+        else
+            convertBool(field, v);
+    }
+    void setText(int field, std::string_view v)
+    {
+        if (const FieldSlot *slot = direct(field, DirectWrite::Text))
+            RecordLayout::writeText(m_data, *slot, v);
+        else
+            convertText(field, v);
+    }
 
 private:
+    const FieldSlot *direct(int field, DirectWrite kind) const
+    {
+        if (field < 0 || field >= m_fieldCount)
+            return nullptr;
+        const FieldSlot &slot = m_slots[field];
+        return slot.direct == kind ? &slot : nullptr;
+    }
+    void convertInt(int field, std::int32_t v);
+    void convertFloat(int field, double v);
+    void convertBool(int field, bool v);
+    void convertText(int field, std::string_view v);
+
     Table &m_table;
     std::byte *m_data;
+    const FieldSlot *m_slots;
+    int m_fieldCount;
 };
+
+// Integer fields are the reads of every walk over a table; they are read in
+// place, everything else goes through the conversions.
+inline std::int32_t RecordView::asInt(int field) const
+{
+    if (m_data != nullptr && m_table != nullptr && field >= 0 && field < m_table->m_fieldCount) {
+        const FieldSlot &slot = m_table->m_slots[field];
+        if (slot.direct == DirectWrite::Int)
+            return RecordLayout::readInt(m_data, slot.offset);
+    }
+    return asIntConverted(field);
+}
+
+template <typename Fill>
+RecordView Table::appendRecord(Fill &&fill)
+{
+    append();
+    if (state() != State::Insert)
+        return {};
+    Editor editor = pendingEditor();
+    fill(editor);
+    return postAppended();
+}
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 
 #include "fieldvalue.h"
 #include "tableimpl.h"
@@ -88,8 +89,12 @@ int Table::Impl::commitUpdate(std::byte *target, const std::byte *newImage)
     c.oldPosition = c.newPosition = index + 1;
     c.oldRow = oldRow;
     c.newRow = newRow;
-    if (observed())
-        c.before = imageOf(target);
+    if (observed()) {
+        // The image goes into the buffer of the last change, whose
+        // observers are done with it.
+        c.before = std::move(spareImage);
+        c.before.assign(target, target + layout.recordSize());
+    }
     aboutToChange(c);
     std::memcpy(target, newImage, layout.recordSize());
     if (newCode != oldCode) {
@@ -100,6 +105,7 @@ int Table::Impl::commitUpdate(std::byte *target, const std::byte *newImage)
     raiseCounter(newCode);
     placeInView(target, oldRow, newRow);
     changed(c);
+    spareImage = std::move(c.before);
 
     // A record that an edit hides leaves the cursor on its row, which now
     // holds the next record. While an edit of it is still pending it stays
@@ -169,70 +175,89 @@ void Table::Impl::restoreCursor()
 
 void Table::post()
 {
-    if (d->state == State::Browse)
-        return;
-    if (beforePost)
-        beforePost(*this);
-    if (d->state == State::Browse)
-        return;  // the rule already posted or cancelled
+    d->postRecord();
+}
 
-    const std::byte *image = d->pending.data();
-    const std::int32_t code = d->codeOf(image);
+std::byte *Table::Impl::postRecord()
+{
+    if (state == State::Browse)
+        return nullptr;
+    if (self.beforePost)
+        self.beforePost(self);
+    if (state == State::Browse)
+        return nullptr;  // the rule already posted or cancelled
 
-    if (d->state == State::Edit) {
-        std::byte *const target = d->current;
-        d->state = State::Browse;
+    const std::byte *image = pending.data();
+    const std::int32_t code = codeOf(image);
+
+    if (state == State::Edit) {
+        std::byte *const target = current;
+        state = State::Browse;
         try {
-            d->commitUpdate(target, image);
+            commitUpdate(target, image);
         } catch (...) {
-            d->state = State::Edit;  // a key violation leaves the edit pending
+            state = State::Edit;  // a key violation leaves the edit pending
             throw;
         }
-        d->firePosted(target);
-        return;
+        return firePosted(target);
     }
 
-    d->checkUnique(code, nullptr);
-    const std::uint32_t id = d->store.allocate();
-    std::byte *const data = d->record(id);
-    std::memcpy(data, image, d->layout.recordSize());
-    if (d->indexById.size() <= id)
-        d->indexById.resize(std::size_t{id} + 1, -1);
-    const auto index = static_cast<int>(d->stored.size());
-    const int newRow = d->isVisible(data) ? d->insertRow(data, index, -1) : -1;
+    checkUnique(code, nullptr);
+    const std::uint32_t id = store.allocate();
+    std::byte *const data = record(id);
+    std::memcpy(data, image, layout.recordSize());
+    if (indexById.size() <= id)
+        indexById.resize(std::size_t{id} + 1, -1);
+    const auto index = static_cast<int>(stored.size());
+    const int newRow = isVisible(data) ? insertRow(data, index, -1) : -1;
 
     TableChange c;
     c.kind = TableChange::Kind::Inserted;
     c.code = code;
     c.newPosition = index + 1;
     c.newRow = newRow;
-    d->aboutToChange(c);
-    d->state = State::Browse;
-    d->stored.push_back(id);
-    d->indexById[id] = index;
-    if (d->numberedUpTo == static_cast<std::size_t>(index))
-        d->numberedUpTo = d->stored.size();
-    d->codes.insert(code, id);
-    d->raiseCounter(code);
+    aboutToChange(c);
+    state = State::Browse;
+    stored.push_back(id);
+    indexById[id] = index;
+    if (numberedUpTo == static_cast<std::size_t>(index))
+        numberedUpTo = stored.size();
+    codes.insert(code, id);
+    raiseCounter(code);
     if (newRow >= 0)
-        d->placeInView(data, -1, newRow);
-    d->changed(c);
+        placeInView(data, -1, newRow);
+    changed(c);
 
     if (newRow >= 0) {
-        d->bof = d->eof = false;
-        d->moveTo(newRow, false);
+        bof = eof = false;
+        moveTo(newRow, false);
     } else {
-        d->restoreCursor();
+        restoreCursor();
     }
-    d->firePosted(data);
+    return firePosted(data);
 }
 
-void Table::Impl::firePosted(const std::byte *data)
+std::byte *Table::Impl::firePosted(std::byte *data)
 {
     // Fired last, so the rule sees the table settled; an afterScroll rule
-    // run on the way may have deleted the record already.
-    if (self.afterPost && storedIndexOf(data) >= 0)
-        self.afterPost(self, RecordView(&self, data));
+    // run on the way may have deleted the record already, and so may this one.
+    if (storedIndexOf(data) < 0)
+        return nullptr;
+    if (!self.afterPost)
+        return data;
+    self.afterPost(self, RecordView(&self, data));
+    return storedIndexOf(data) >= 0 ? data : nullptr;
+}
+
+Table::Editor Table::pendingEditor()
+{
+    return Editor(*this, d->pending.data());
+}
+
+RecordView Table::postAppended()
+{
+    std::byte *const posted = d->postRecord();
+    return posted != nullptr ? RecordView(this, posted) : RecordView();
 }
 
 void Table::cancel()
@@ -296,51 +321,60 @@ void Table::remove()
 
 // --- field setters ---
 
-void Table::setInt(int field, std::int32_t v)
+void Table::Impl::storeSlowInt(std::byte *data, int field, std::int32_t v) const
+{
+    checkWritable(field);
+    writeValue(data, field, v);
+}
+
+void Table::Impl::storeSlowBool(std::byte *data, int field, bool v) const
+{
+    checkWritable(field);
+    writeValue(data, field, v);
+}
+
+void Table::Impl::storeSlowFloat(std::byte *data, int field, double v) const
+{
+    checkWritable(field);
+    writeValue(data, field, v);
+}
+
+void Table::Impl::storeSlowText(std::byte *data, int field, std::string_view v) const
+{
+    checkWritable(field);
+    writeValue(data, field, std::string(v));
+}
+
+void Table::setIntConverted(int field, std::int32_t v)
 {
     if (d->state == State::Browse)
         throw TableError(notEditing);
-    d->checkWritable(field);
-    const FieldSlot &slot = d->layout.slot(field);
-    if (RecordLayout::isIntegerType(slot.type))
-        RecordLayout::writeInt(d->pending.data(), slot.offset, v);
-    else
-        d->writeValue(d->pending.data(), field, v);
-    if (onFieldChange)
-        onFieldChange(*this, field);
+    d->storeInt(d->pending.data(), field, v);
+    fieldChanged(field);
 }
 
-void Table::setFloat(int field, double v)
-{
-    setValue(field, v);
-}
-
-void Table::setBool(int field, bool v)
+void Table::setFloatConverted(int field, double v)
 {
     if (d->state == State::Browse)
         throw TableError(notEditing);
-    d->checkWritable(field);
-    const FieldSlot &slot = d->layout.slot(field);
-    if (slot.type == FieldType::Boolean)
-        RecordLayout::writeBool(d->pending.data(), slot.offset, v);
-    else
-        d->writeValue(d->pending.data(), field, v);
-    if (onFieldChange)
-        onFieldChange(*this, field);
+    d->storeFloat(d->pending.data(), field, v);
+    fieldChanged(field);
 }
 
-void Table::setText(int field, std::string_view v)
+void Table::setBoolConverted(int field, bool v)
 {
     if (d->state == State::Browse)
         throw TableError(notEditing);
-    d->checkWritable(field);
-    const FieldSlot &slot = d->layout.slot(field);
-    if (slot.type == FieldType::Text)
-        RecordLayout::writeText(d->pending.data(), slot, v);
-    else
-        d->writeValue(d->pending.data(), field, std::string(v));
-    if (onFieldChange)
-        onFieldChange(*this, field);
+    d->storeBool(d->pending.data(), field, v);
+    fieldChanged(field);
+}
+
+void Table::setTextConverted(int field, std::string_view v)
+{
+    if (d->state == State::Browse)
+        throw TableError(notEditing);
+    d->storeText(d->pending.data(), field, v);
+    fieldChanged(field);
 }
 
 void Table::setValue(int field, const Value &v)
@@ -362,16 +396,31 @@ void Table::modifyRecord(RecordView record, const std::function<void(Editor &)> 
         throw TableError("Table '" + d->name + "': only a posted record of this table can be modified");
     std::byte *const target = d->record(id);
     const std::size_t size = d->layout.recordSize();
-    RecordBuffer original(size);
-    original.copyFrom(target);
-    RecordBuffer copy(size);
-    copy.copyFrom(target);
-    Editor editor(*this, copy.data());
+
+    std::optional<RecordBuffer> nestedOriginal;
+    std::optional<RecordBuffer> nestedCopy;
+    RecordBuffer *original = &d->modifyOriginal;
+    RecordBuffer *copy = &d->modifyCopy;
+    if (d->modifying) {
+        original = &nestedOriginal.emplace(size);
+        copy = &nestedCopy.emplace(size);
+    }
+    struct Busy
+    {
+        bool &flag;
+        bool was;
+        ~Busy() { flag = was; }
+    } busy{d->modifying, d->modifying};
+    d->modifying = true;
+
+    original->copyFrom(target);
+    copy->copyFrom(target);
+    Editor editor(*this, copy->data());
     edit(editor);
     if (d->storedIndexOf(target) < 0)
         return;  // the function deleted the record itself
 
-    d->commitUpdate(target, copy.data());
+    d->commitUpdate(target, copy->data());
 
     // A pending edit of the same record would otherwise undo the change on
     // its post; only the fields the function changed are carried over.
@@ -380,34 +429,38 @@ void Table::modifyRecord(RecordView record, const std::function<void(Editor &)> 
             const FieldSlot &slot = d->layout.slot(field);
             if (slot.kind != FieldKind::Data)
                 continue;
-            if (std::memcmp(original.data() + slot.offset, copy.data() + slot.offset, slot.size) != 0)
-                std::memcpy(d->pending.data() + slot.offset, copy.data() + slot.offset, slot.size);
+            if (std::memcmp(original->data() + slot.offset, copy->data() + slot.offset, slot.size) != 0)
+                std::memcpy(d->pending.data() + slot.offset, copy->data() + slot.offset, slot.size);
         }
     }
 }
 
-void Table::Editor::setInt(int field, std::int32_t v)
+Table::Editor::Editor(Table &table, std::byte *data)
+    : m_table(table)
+    , m_data(data)
+    , m_slots(table.d->layout.fieldSlots())
+    , m_fieldCount(table.d->layout.fieldCount())
 {
-    m_table.d->checkWritable(field);
-    m_table.d->writeValue(m_data, field, v);
 }
 
-void Table::Editor::setFloat(int field, double v)
+void Table::Editor::convertInt(int field, std::int32_t v)
 {
-    m_table.d->checkWritable(field);
-    m_table.d->writeValue(m_data, field, v);
+    m_table.d->storeSlowInt(m_data, field, v);
 }
 
-void Table::Editor::setBool(int field, bool v)
+void Table::Editor::convertFloat(int field, double v)
 {
-    m_table.d->checkWritable(field);
-    m_table.d->writeValue(m_data, field, v);
+    m_table.d->storeSlowFloat(m_data, field, v);
 }
 
-void Table::Editor::setText(int field, std::string_view v)
+void Table::Editor::convertBool(int field, bool v)
 {
-    m_table.d->checkWritable(field);
-    m_table.d->writeValue(m_data, field, std::string(v));
+    m_table.d->storeSlowBool(m_data, field, v);
+}
+
+void Table::Editor::convertText(int field, std::string_view v)
+{
+    m_table.d->storeSlowText(m_data, field, v);
 }
 
 }  // namespace vantrel

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "codeindex.h"
@@ -76,6 +77,7 @@ struct Table::Impl
     bool changedWhileDisabled = false;
     std::vector<TableObserver *> observers;
     int notifying = 0;
+    bool observerBlanked = false;  // removed while notifying; dropped when the last notification ends
 
     // --- records ---
     std::byte *record(std::uint32_t id) const { return store.data(id); }
@@ -117,7 +119,9 @@ struct Table::Impl
 
     // --- cursor and events ---
     void postPending();
-    void firePosted(const std::byte *data);  // afterPost for a record post() committed
+    // afterPost for a record post() committed; returns the record while it
+    // is still posted afterwards, else null.
+    std::byte *firePosted(std::byte *data);
     // Makes the record at row current (-1: none). Observers hear of every
     // change of the current row; afterScroll fires when another record
     // becomes current, or always with forceScroll.
@@ -130,16 +134,80 @@ struct Table::Impl
     void restoreCursor();
 
     // --- edits ---
+    // Commits the pending buffer (beforePost, unique index, notifications,
+    // afterPost). Returns the record it committed while that is still
+    // posted, or null: nothing pending, a rule ended the edit, or a rule
+    // deleted the record again.
+    std::byte *postRecord();
     // Commits newImage into a posted record: unique index, counter, view
     // order and observers. Returns the record's new row (-1 when hidden).
     int commitUpdate(std::byte *target, const std::byte *newImage);
     void writeValue(std::byte *data, int field, const Value &value) const;
     void checkWritable(int field) const;
 
+    // Typed writes into a record image, as the setters and editors make
+    // them. A value of the field's own type goes straight into its slot;
+    // anything else (another type, a field that cannot be written) takes
+    // the general path, which converts or throws.
+    const FieldSlot *directSlot(int field, DirectWrite kind) const
+    {
+        if (!layout.isValidField(field))
+            return nullptr;
+        const FieldSlot &slot = layout.slot(field);
+        return slot.direct == kind ? &slot : nullptr;
+    }
+    const FieldSlot *dataSlot(int field) const
+    {
+        if (!layout.isValidField(field))
+            return nullptr;
+        const FieldSlot &slot = layout.slot(field);
+        return slot.kind == FieldKind::Data ? &slot : nullptr;
+    }
+    void storeInt(std::byte *data, int field, std::int32_t v) const
+    {
+        if (const FieldSlot *slot = directSlot(field, DirectWrite::Int))
+            return RecordLayout::writeInt(data, slot->offset, v);
+        storeSlowInt(data, field, v);
+    }
+    void storeBool(std::byte *data, int field, bool v) const
+    {
+        if (const FieldSlot *slot = directSlot(field, DirectWrite::Bool))
+            return RecordLayout::writeBool(data, slot->offset, v);
+        storeSlowBool(data, field, v);
+    }
+    void storeFloat(std::byte *data, int field, double v) const
+    {
+        if (const FieldSlot *slot = directSlot(field, DirectWrite::Float))
+            return RecordLayout::writeFloat(data, slot->offset, v);
+        storeSlowFloat(data, field, v);
+    }
+    void storeText(std::byte *data, int field, std::string_view v) const
+    {
+        if (const FieldSlot *slot = directSlot(field, DirectWrite::Text))
+            return RecordLayout::writeText(data, *slot, v);
+        storeSlowText(data, field, v);
+    }
+    // Out of line, so that the direct writes above stay small enough to
+    // inline without the conversion's stack frame.
+    [[gnu::noinline]] void storeSlowInt(std::byte *data, int field, std::int32_t v) const;
+    [[gnu::noinline]] void storeSlowBool(std::byte *data, int field, bool v) const;
+    [[gnu::noinline]] void storeSlowFloat(std::byte *data, int field, double v) const;
+    [[gnu::noinline]] void storeSlowText(std::byte *data, int field, std::string_view v) const;
+
+    // Working images of modifyRecord, kept so that a modification allocates
+    // nothing; a modification nested in another one of this table brings
+    // its own.
+    RecordBuffer modifyOriginal;
+    RecordBuffer modifyCopy;
+    bool modifying = false;
+    // Storage for the before image of the next Updated change.
+    std::vector<std::byte> spareImage;
+
     // --- notifications ---
     void aboutToChange(const TableChange &change);
     void changed(const TableChange &change);
     void detached();  // control updates have just become suspended
+    void dropBlankedObservers();
     bool observed() const { return !observers.empty(); }
     TableChange currentChange(int newRow) const;
 

@@ -32,9 +32,9 @@ bool ReadFavGroupBlock(CFdu &doc, const Block &block)
     const std::span<const std::uint8_t> area = in.slice(RecordsOffset, count);
     std::copy(area.begin(), area.end(), doc.FavGroupNames.begin());
     for (std::size_t g = 0; g < area.size() / SlotSize; ++g) {
-        groups.append();
-        groups.setText(GroupF::Name, DecodeReceiverText(area.subspan(g * SlotSize, SlotSize), SlotSize));
-        groups.post();
+        groups.appendRecord([&](Table::Editor &e) {
+            e.setText(GroupF::Name, DecodeReceiverText(area.subspan(g * SlotSize, SlotSize), SlotSize));
+        });
     }
     groups.first();
     return true;

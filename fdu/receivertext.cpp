@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace vantrel
 {
@@ -67,16 +68,20 @@ constexpr bool isEmphasisCode(std::uint8_t b)
 std::string DecodeReceiverText(std::span<const std::uint8_t> bytes, std::size_t n)
 {
     const std::size_t limit = std::min(n, bytes.size());
-    std::string text;
-    text.reserve(limit);
-    for (std::size_t i = 0; i < limit; ++i) {
-        const std::uint8_t b = bytes[i];
-        if (b == 0)
-            break;
-        if (isEmphasisCode(b))
-            continue;
-        text.push_back(static_cast<char>(LetterTables.toEditor[b]));
+    const std::uint8_t *const from = bytes.data();
+    const void *const zero = limit > 0 ? std::memchr(from, 0, limit) : nullptr;
+    const std::size_t length = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - from)
+                                               : limit;
+    // Sized once and written in place; a dropped code is overwritten by the
+    // next character and cut off at the end.
+    std::string text(length, '\0');
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t b = from[i];
+        text[kept] = static_cast<char>(LetterTables.toEditor[b]);
+        kept += isEmphasisCode(b) ? 0 : 1;
     }
+    text.resize(kept);
     return text;
 }
 

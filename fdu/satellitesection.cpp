@@ -42,13 +42,13 @@ bool ReadSatelliteBlock(CFdu &doc, const Block &block)
     const std::uint32_t n = std::min<std::uint32_t>(in.u16(0), MaxSatellites);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::size_t at = RecordsOffset + SatelliteRecordSize * i;
-        sats.append();
-        sats.setInt(SatF::Code, static_cast<std::int32_t>(i));
-        sats.setText(SatF::Name, DecodeReceiverText(in.slice(at, SatelliteNameBytes), SatelliteNameBytes));
-        sats.setInt(SatF::Lnb_Index, in.u8(at + 36));
-        sats.setFloat(SatF::USALS, in.s16(at + 32) / 10.0);
-        sats.setInt(SatF::Position, in.u16(at + 34));
-        sats.post();
+        sats.appendRecord([&](Table::Editor &e) {
+            e.setInt(SatF::Code, static_cast<std::int32_t>(i));
+            e.setText(SatF::Name, DecodeReceiverText(in.slice(at, SatelliteNameBytes), SatelliteNameBytes));
+            e.setInt(SatF::Lnb_Index, in.u8(at + 36));
+            e.setFloat(SatF::USALS, in.s16(at + 32) / 10.0);
+            e.setInt(SatF::Position, in.u16(at + 34));
+        });
     }
     sats.first();
     return true;
@@ -82,27 +82,27 @@ bool ReadLnbBlock(CFdu &doc, const Block &block)
     const std::uint32_t n = std::min<std::uint32_t>(in.u16(0), MaxLnbs);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::size_t at = RecordsOffset + LnbRecordSize * i;
-        lnbs.append();
-        lnbs.setInt(LnbF::Code, static_cast<std::int32_t>(i));
-        lnbs.setInt(LnbF::Type, in.u8(at + 0));
-        lnbs.setInt(LnbF::ResByte, in.u8(at + 1));
-        lnbs.setInt(LnbF::Freq, in.u16(at + 2));
-        lnbs.setInt(LnbF::LowFreq, in.u16(at + 4));
-        lnbs.setInt(LnbF::HighFreq, in.u16(at + 6));
-        lnbs.setInt(LnbF::Diseqc10, in.u8(at + 8));
-        lnbs.setInt(LnbF::Diseqc11, in.u8(at + 9));
-        lnbs.setInt(LnbF::Legacy, in.u8(at + 10));
-        lnbs.setInt(LnbF::SkewHor, in.u8(at + 11));
-        lnbs.setInt(LnbF::SkewVer, in.u8(at + 12));
-        const std::uint8_t flags = in.u8(at + 13);
-        lnbs.setBool(LnbF::LnbPower, flags & 0x01);
-        lnbs.setBool(LnbF::V12, flags & 0x02);
-        lnbs.setBool(LnbF::Kh22, flags & 0x04);
-        lnbs.setInt(LnbF::Positioner, (flags >> 3) & 0x03);
-        lnbs.setBool(LnbF::Used, flags & 0x20);
-        lnbs.setInt(LnbF::ResBit, (flags >> 6) & 0x03);
-        lnbs.setInt(LnbF::PositionerIdx, in.u8(at + 14));
-        lnbs.post();
+        lnbs.appendRecord([&](Table::Editor &e) {
+            e.setInt(LnbF::Code, static_cast<std::int32_t>(i));
+            e.setInt(LnbF::Type, in.u8(at + 0));
+            e.setInt(LnbF::ResByte, in.u8(at + 1));
+            e.setInt(LnbF::Freq, in.u16(at + 2));
+            e.setInt(LnbF::LowFreq, in.u16(at + 4));
+            e.setInt(LnbF::HighFreq, in.u16(at + 6));
+            e.setInt(LnbF::Diseqc10, in.u8(at + 8));
+            e.setInt(LnbF::Diseqc11, in.u8(at + 9));
+            e.setInt(LnbF::Legacy, in.u8(at + 10));
+            e.setInt(LnbF::SkewHor, in.u8(at + 11));
+            e.setInt(LnbF::SkewVer, in.u8(at + 12));
+            const std::uint8_t flags = in.u8(at + 13);
+            e.setBool(LnbF::LnbPower, flags & 0x01);
+            e.setBool(LnbF::V12, flags & 0x02);
+            e.setBool(LnbF::Kh22, flags & 0x04);
+            e.setInt(LnbF::Positioner, (flags >> 3) & 0x03);
+            e.setBool(LnbF::Used, flags & 0x20);
+            e.setInt(LnbF::ResBit, (flags >> 6) & 0x03);
+            e.setInt(LnbF::PositionerIdx, in.u8(at + 14));
+        });
     }
     lnbs.first();
     return true;

@@ -1,3 +1,6 @@
+#include <string>
+#include <string_view>
+
 #include "DataModule_7zi.h"
 #include "Fdu.h"
 #include "sectionutil.h"
@@ -23,21 +26,21 @@ bool blank(const std::string &s)
 void CFdu::ResolveServiceNames()
 {
     Table &services = m_db.ServiceTable;
+    std::string made;
     for (RecordView svc : viewRows(services)) {
         const std::int32_t i = svc.asInt(SvcF::NameIndex);
-        std::string name;
+        std::string_view name;
         int codePage = -1;  // -1: keep what the reader gave
         if (i >= 0 && static_cast<std::size_t>(i) < ServiceNames.size() && !blank(ServiceNames[static_cast<std::size_t>(i)])) {
-            const std::string &s = ServiceNames[static_cast<std::size_t>(i)];
-            const unsigned char c = static_cast<unsigned char>(s[0]);
+            name = ServiceNames[static_cast<std::size_t>(i)];
+            const unsigned char c = static_cast<unsigned char>(name[0]);
             if (c < 10) {
                 codePage = c;
-                name = s.substr(1);
-            } else {
-                name = s;
+                name.remove_prefix(1);
             }
         } else {
-            name = "SVC_" + std::to_string(svc.asInt(SvcF::SvcId));
+            made = "SVC_" + std::to_string(svc.asInt(SvcF::SvcId));
+            name = made;
         }
         services.modifyRecord(svc, [&](Table::Editor &e) {
             e.setText(SvcF::Name, name);

@@ -25,15 +25,15 @@ void ExpandFavourites(CFdu &doc, RecordView service, std::uint32_t mask)
         if (!(mask & (1u << g)))
             continue;
         ++doc.FavCounts[static_cast<std::size_t>(g)];
-        favs.append();
-        favs.setInt(FavF::GroupFav_Code, g);
-        favs.setInt(FavF::Service_Code, service.asInt(SvcF::Code));
-        favs.setInt(FavF::TypCh, service.asInt(SvcF::TypCh));
-        // The insert rule copies the current service's satellite name; the
-        // service just read is named explicitly, whatever the filter shows.
-        favs.setText(FavF::SatName, db.satNameCache(service.asInt(SvcF::SatIdx)));
-        favs.setInt(FavF::N, doc.FavCounts[static_cast<std::size_t>(g)]);
-        favs.post();
+        favs.appendRecord([&](Table::Editor &e) {
+            e.setInt(FavF::GroupFav_Code, g);
+            e.setInt(FavF::Service_Code, service.asInt(SvcF::Code));
+            e.setInt(FavF::TypCh, service.asInt(SvcF::TypCh));
+            // The insert rule copies the current service's satellite name; the
+            // service just read is named explicitly, whatever the filter shows.
+            e.setText(FavF::SatName, db.satNameCache(service.asInt(SvcF::SatIdx)));
+            e.setInt(FavF::N, doc.FavCounts[static_cast<std::size_t>(g)]);
+        });
     }
 }
 
@@ -118,50 +118,49 @@ bool ReadServiceBlock(CFdu &doc, const Block &block)
     const std::uint32_t count = in.u16(0);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t at = RecordsOffset + ServiceRecordSize * i;
-        services.append();
-        services.setInt(SvcF::N, tv ? ++doc.TvCount : ++doc.RadioCount);
-        services.setInt(SvcF::SvcId, in.u16(at + 0));
-        services.setInt(SvcF::LogicalChNum, in.u16(at + 2));
-        services.setInt(SvcF::PmtPid, in.u16(at + 4));
-        services.setInt(SvcF::PcrPid, in.u16(at + 6));
-        services.setInt(SvcF::VideoPid, in.u16(at + 8));
-        const std::uint16_t audio = in.u16(at + 10);
-        services.setBool(SvcF::IsAc3, audio & 0x1);
-        services.setInt(SvcF::AudioAuto, (audio >> 1) & 0x1);
-        services.setInt(SvcF::AudioRes, (audio >> 2) & 0x1);
-        services.setInt(SvcF::AudioPid, audio >> 3);
-        services.setInt(SvcF::NameIndex, in.u16(at + 12));
         const std::int32_t tpIdx = in.u16(at + 14);
-        services.setInt(SvcF::TpIdx, tpIdx);
         const std::uint32_t favIdx = in.u32(at + 16);
-        const std::uint32_t caSystemId = in.u32(at + 20);
-        services.setInt(SvcF::FavIdx, static_cast<std::int32_t>(favIdx));
-        services.setInt(SvcF::CaSystemId, static_cast<std::int32_t>(caSystemId));
-        services.setText(SvcF::CaSystem, CaSystemName(caSystemId));
-        services.setInt(SvcF::CurCaSystem, in.u16(at + 24));
-        const std::uint8_t flags = in.u8(at + 26);
-        services.setInt(SvcF::TunerNum, flags & 0x3);
-        services.setBool(SvcF::IsSkip, flags & 0x04);
-        services.setBool(SvcF::IsCas, flags & 0x08);
-        services.setBool(SvcF::IsLock, flags & 0x10);
-        services.setInt(SvcF::IsRenamed, (flags >> 5) & 0x1);
-        services.setInt(SvcF::IsEitAvail, (flags >> 6) & 0x3);
-        const std::uint8_t sound = in.u8(at + 27);
-        services.setInt(SvcF::SoundMode, sound & 0x7);
-        services.setInt(SvcF::SoundLevel, (sound >> 3) & 0x3);
-        services.setInt(SvcF::MarkBit, (sound >> 5) & 0x1);
-        services.setInt(SvcF::DelCheck, (sound >> 6) & 0x1);
-        services.setInt(SvcF::ResBit, in.u16(at + 28));
-        services.setInt(SvcF::TypCh, tv ? 1 : 0);
-        services.setInt(SvcF::SatIdx, MapValue(doc.TransponderSatellite, tpIdx));
-        const std::int32_t code = services.asInt(SvcF::Code);
-        services.post();
+        const RecordView service = services.appendRecord([&](Table::Editor &e) {
+            e.setInt(SvcF::N, tv ? ++doc.TvCount : ++doc.RadioCount);
+            e.setInt(SvcF::SvcId, in.u16(at + 0));
+            e.setInt(SvcF::LogicalChNum, in.u16(at + 2));
+            e.setInt(SvcF::PmtPid, in.u16(at + 4));
+            e.setInt(SvcF::PcrPid, in.u16(at + 6));
+            e.setInt(SvcF::VideoPid, in.u16(at + 8));
+            const std::uint16_t audio = in.u16(at + 10);
+            e.setBool(SvcF::IsAc3, audio & 0x1);
+            e.setInt(SvcF::AudioAuto, (audio >> 1) & 0x1);
+            e.setInt(SvcF::AudioRes, (audio >> 2) & 0x1);
+            e.setInt(SvcF::AudioPid, audio >> 3);
+            e.setInt(SvcF::NameIndex, in.u16(at + 12));
+            e.setInt(SvcF::TpIdx, tpIdx);
+            const std::uint32_t caSystemId = in.u32(at + 20);
+            e.setInt(SvcF::FavIdx, static_cast<std::int32_t>(favIdx));
+            e.setInt(SvcF::CaSystemId, static_cast<std::int32_t>(caSystemId));
+            e.setText(SvcF::CaSystem, CaSystemName(caSystemId));
+            e.setInt(SvcF::CurCaSystem, in.u16(at + 24));
+            const std::uint8_t flags = in.u8(at + 26);
+            e.setInt(SvcF::TunerNum, flags & 0x3);
+            e.setBool(SvcF::IsSkip, flags & 0x04);
+            e.setBool(SvcF::IsCas, flags & 0x08);
+            e.setBool(SvcF::IsLock, flags & 0x10);
+            e.setInt(SvcF::IsRenamed, (flags >> 5) & 0x1);
+            e.setInt(SvcF::IsEitAvail, (flags >> 6) & 0x3);
+            const std::uint8_t sound = in.u8(at + 27);
+            e.setInt(SvcF::SoundMode, sound & 0x7);
+            e.setInt(SvcF::SoundLevel, (sound >> 3) & 0x3);
+            e.setInt(SvcF::MarkBit, (sound >> 5) & 0x1);
+            e.setInt(SvcF::DelCheck, (sound >> 6) & 0x1);
+            e.setInt(SvcF::ResBit, in.u16(at + 28));
+            e.setInt(SvcF::TypCh, tv ? 1 : 0);
+            e.setInt(SvcF::SatIdx, MapValue(doc.TransponderSatellite, tpIdx));
+        });
 
         RecordView tp = db.TrTable.findByCode(tpIdx);
         if (!tp.isNull() && !tp.asBool(TrF::Used))
             db.TrTable.modifyRecord(tp, [](Table::Editor &e) { e.setBool(TrF::Used, true); });
         if (favIdx != 0)
-            ExpandFavourites(doc, services.findByCode(code), favIdx);
+            ExpandFavourites(doc, service, favIdx);
     }
     return true;
 }

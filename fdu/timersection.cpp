@@ -1,8 +1,11 @@
 // TimerBlock (0xFD050200): event timers with hour/minute bytes and Modified
 // Julian Dates; a timer names its service by kind and place in its block.
+#include <array>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
@@ -53,21 +56,45 @@ public:
     {
     }
 
+    // kind is 0 (radio) or 1 (TV), as the mode byte gives it.
     std::int32_t code(std::int32_t kind, std::int32_t number)
     {
-        if (!m_built) {
-            m_services.setFilter("");
-            const std::vector<RecordView> rows = viewRows(m_services);
-            m_first.reserve(rows.size());
-            for (RecordView svc : rows)
-                m_first.try_emplace(key(svc.asInt(SvcF::TypCh), svc.asInt(SvcF::N)), svc.asInt(SvcF::Code));
-            m_built = true;
-        }
-        const auto it = m_first.find(key(kind, number + 1));
-        return it == m_first.end() ? 0 : it->second;
+        if (!m_built)
+            build();
+        const std::int64_t n = std::int64_t{number} + 1;
+        const std::vector<std::optional<std::int32_t>> &first = m_first[kind != 0 ? 1 : 0];
+        if (n >= 0 && static_cast<std::uint64_t>(n) < first.size())
+            return first[static_cast<std::size_t>(n)].value_or(0);
+        const auto it = m_other.find(key(kind, static_cast<std::int32_t>(n)));
+        return it == m_other.end() ? 0 : it->second;
     }
 
 private:
+    // The readers number each kind 1, 2, 3, ..., so N almost always indexes
+    // a table as long as the view; the rare N outside it goes to a map.
+    void build()
+    {
+        m_built = true;
+        m_services.setFilter("");
+        const int rows = m_services.recordCount();
+        for (auto &first : m_first)
+            first.assign(static_cast<std::size_t>(rows) + 1, std::nullopt);
+        for (int r = 0; r < rows; ++r) {
+            const RecordView svc = m_services.row(r);
+            const std::int32_t kind = svc.asInt(SvcF::TypCh);
+            if (kind != 0 && kind != 1)
+                continue;  // no timer names such a service
+            const std::int32_t n = svc.asInt(SvcF::N);
+            if (n >= 0 && n <= rows) {
+                std::optional<std::int32_t> &slot = m_first[static_cast<std::size_t>(kind)][static_cast<std::size_t>(n)];
+                if (!slot)
+                    slot = svc.asInt(SvcF::Code);
+            } else {
+                m_other.try_emplace(key(kind, n), svc.asInt(SvcF::Code));
+            }
+        }
+    }
+
     static std::uint64_t key(std::int32_t kind, std::int32_t n)
     {
         return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(kind)) << 32) | static_cast<std::uint32_t>(n);
@@ -75,7 +102,8 @@ private:
 
     Table &m_services;
     bool m_built = false;
-    std::unordered_map<std::uint64_t, std::int32_t> m_first;
+    std::array<std::vector<std::optional<std::int32_t>>, 2> m_first;  // by kind, then N
+    std::unordered_map<std::uint64_t, std::int32_t> m_other;
 };
 
 }  // namespace
@@ -92,22 +120,26 @@ bool ReadTimerBlock(CFdu &doc, const Block &block)
         const std::uint16_t startDate = in.u16(at + 2);
         if (startDate == 0)
             continue;
-        timers.append();
-        const std::int32_t start = timeOfDay(in.u8(at + 1), in.u8(at + 0));
-        timers.setInt(AlarmF::STime, start);
-        const std::int32_t end = timeOfDay(in.u8(at + 5), in.u8(at + 4));
-        timers.setInt(AlarmF::ETime, end);
-        // Across midnight when the end is not later; a whole day when equal.
-        timers.setInt(AlarmF::LongTime, end > start ? end - start : SecondsPerDay - start + end);
-        timers.setInt(AlarmF::SDate, startDate - MjdOfUnixEpoch);
-        timers.setInt(AlarmF::alarmType, in.u8(at + 17));
-        const std::uint8_t modeKind = in.u8(at + 16);
-        timers.setInt(AlarmF::alarmMode, decimalDigit(modeKind >> 4));
-        const std::int32_t kind = decimalDigit(modeKind & 0x0F) == 0 ? 1 : 0;
-        timers.setInt(AlarmF::alarmSvcType, kind);
-        timers.setInt(AlarmF::SvcIdx, services.code(kind, in.u16(at + 10)));
-        timers.setInt(AlarmF::alarmDays, in.u8(at + 18));
-        timers.post();
+        // The whole record is written at once, so the rule that keeps the
+        // end time at start plus duration does not run; the three values
+        // read here agree with it (the duration is derived so that start
+        // plus duration is the end, past midnight included).
+        timers.appendRecord([&](Table::Editor &e) {
+            const std::int32_t start = timeOfDay(in.u8(at + 1), in.u8(at + 0));
+            e.setInt(AlarmF::STime, start);
+            const std::int32_t end = timeOfDay(in.u8(at + 5), in.u8(at + 4));
+            e.setInt(AlarmF::ETime, end);
+            // Across midnight when the end is not later; a whole day when equal.
+            e.setInt(AlarmF::LongTime, end > start ? end - start : SecondsPerDay - start + end);
+            e.setInt(AlarmF::SDate, startDate - MjdOfUnixEpoch);
+            e.setInt(AlarmF::alarmType, in.u8(at + 17));
+            const std::uint8_t modeKind = in.u8(at + 16);
+            e.setInt(AlarmF::alarmMode, decimalDigit(modeKind >> 4));
+            const std::int32_t kind = decimalDigit(modeKind & 0x0F) == 0 ? 1 : 0;
+            e.setInt(AlarmF::alarmSvcType, kind);
+            e.setInt(AlarmF::SvcIdx, services.code(kind, in.u16(at + 10)));
+            e.setInt(AlarmF::alarmDays, in.u8(at + 18));
+        });
     }
     timers.refresh();
     return count <= MaxTimers;

@@ -32,19 +32,19 @@ bool ReadTransponderBlock(CFdu &doc, const Block &block)
             continue;
         const std::uint16_t satellite = in.u16(at + 8);
         const std::uint16_t flags = in.u16(at + 12);
-        tps.append();
-        tps.setInt(TrF::Code, static_cast<std::int32_t>(i));
-        tps.setInt(TrF::Freq, freq);
-        tps.setInt(TrF::Sr, in.u16(at + 2));
-        tps.setInt(TrF::OrgNetId, in.u16(at + 4));
-        tps.setInt(TrF::TsId, in.u16(at + 6));
-        tps.setInt(TrF::SatIdx, satellite);
-        tps.setInt(TrF::NameIndex, in.u16(at + 10));
-        tps.setInt(TrF::Polar, flags & 0x1);
-        tps.setInt(TrF::EchoEit, (flags >> 1) & 0x1);
-        tps.setInt(TrF::BellEit, (flags >> 2) & 0x3);
-        tps.setInt(TrF::ResBit, (flags >> 4) & 0xFFF);
-        tps.post();
+        tps.appendRecord([&](Table::Editor &e) {
+            e.setInt(TrF::Code, static_cast<std::int32_t>(i));
+            e.setInt(TrF::Freq, freq);
+            e.setInt(TrF::Sr, in.u16(at + 2));
+            e.setInt(TrF::OrgNetId, in.u16(at + 4));
+            e.setInt(TrF::TsId, in.u16(at + 6));
+            e.setInt(TrF::SatIdx, satellite);
+            e.setInt(TrF::NameIndex, in.u16(at + 10));
+            e.setInt(TrF::Polar, flags & 0x1);
+            e.setInt(TrF::EchoEit, (flags >> 1) & 0x1);
+            e.setInt(TrF::BellEit, (flags >> 2) & 0x3);
+            e.setInt(TrF::ResBit, (flags >> 4) & 0xFFF);
+        });
         doc.TransponderSatellite[static_cast<std::int32_t>(i)] = satellite;
     }
     return true;

@@ -20,6 +20,11 @@ namespace
 
 // The first step of the output buffer; it then doubles as output arrives.
 constexpr std::size_t InitialOutput = 64 * 1024;
+// The receiver's blocks pack to between a half and a twentieth of their
+// size, so a first step of this many times the packed bytes mostly holds the
+// whole output, sparing the copies of growing; it is still bounded by the
+// bytes actually handed in, not by the length a header claims.
+constexpr std::size_t ExpectedRatio = 16;
 
 }  // namespace
 
@@ -52,7 +57,8 @@ std::vector<std::uint8_t> InflateLimited(std::span<const std::uint8_t> packed, s
         bool intoScratch = produced >= limit;
         if (!intoScratch) {
             if (produced == out.size()) {
-                const std::size_t grown = std::max(InitialOutput, out.size() * 2);
+                const std::size_t first = std::max(InitialOutput, packed.size() * ExpectedRatio);
+                const std::size_t grown = out.empty() ? first : out.size() * 2;
                 out.resize(std::min(limit, grown));
             }
             const std::size_t room = std::min<std::size_t>(out.size() - produced, std::numeric_limits<uInt>::max());

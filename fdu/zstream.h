@@ -35,9 +35,9 @@ private:
 // Inflates the whole zlib stream in packed and returns at most limit bytes of
 // its output; output past limit is inflated into scratch space and dropped so
 // that the stream's end and its Adler-32 are still checked. Memory grows with
-// the output that actually arrives, never beyond limit. Bytes after the end of
-// the stream are ignored. Throws FduError("error") on any zlib failure,
-// including a stream that the packed bytes cut short.
+// the packed bytes and the output that actually arrives, never beyond limit.
+// Bytes after the end of the stream are ignored. Throws FduError("error") on
+// any zlib failure, including a stream that the packed bytes cut short.
 std::vector<std::uint8_t> InflateLimited(std::span<const std::uint8_t> packed, std::size_t limit);
 
 // Packs data as one zlib stream at level 9 with zlib's defaults, in a single

@@ -75,6 +75,39 @@ TEST_F(TimerSection, TimesDatesAndDurations)
     }
 }
 
+TEST_F(TimerSection, LoadedTimersFollowTheEndTimeRuleAndItStillListensToEdits)
+{
+    // The reader writes start, end and duration in one step, without the
+    // rule that keeps the end at start plus duration; what it writes must
+    // agree with that rule, and editing a loaded timer must still run it.
+    const TimerRecord recs[] = {
+        {.startMinute = 30, .startHour = 21, .endMinute = 15, .endHour = 23},
+        {.startMinute = 0, .startHour = 23, .endMinute = 0, .endHour = 1},
+        {.startMinute = 10, .startHour = 8, .endMinute = 10, .endHour = 8},
+        {.startMinute = 59, .startHour = 23, .endMinute = 0, .endHour = 0},
+        {.startMinute = 0, .startHour = 0, .endMinute = 59, .endHour = 23},
+    };
+    std::vector<Bytes> blocks;
+    for (const TimerRecord &r : recs)
+        blocks.push_back(timerRecord(r));
+    ASSERT_TRUE(loadTimers(blocks).loaded());
+    Table &timers = db.AlarmTable;
+    ASSERT_EQ(timers.totalRecordCount(), static_cast<int>(std::size(recs)));
+    for (int pos = 1; pos <= timers.totalRecordCount(); ++pos) {
+        const RecordView t = timers.atPosition(pos);
+        EXPECT_EQ((t.asInt(AlarmF::STime) + t.asInt(AlarmF::LongTime)) % hm(24, 0), t.asInt(AlarmF::ETime)) << pos;
+    }
+
+    timers.setCurrentRow(1);  // 23:00 to 01:00
+    timers.edit();
+    timers.setInt(AlarmF::LongTime, hm(0, 45));
+    EXPECT_EQ(timers.asInt(AlarmF::ETime), hm(23, 45));
+    timers.setInt(AlarmF::STime, hm(23, 30));
+    EXPECT_EQ(timers.asInt(AlarmF::ETime), hm(0, 15));
+    timers.post();
+    EXPECT_EQ(timers.atPosition(2).asInt(AlarmF::ETime), hm(0, 15));
+}
+
 TEST_F(TimerSection, ModeKindAndServiceLookups)
 {
     struct Case
