@@ -473,6 +473,8 @@ void TableModel::tableChanged(const Table &, const TableChange &change)
     endPending(done);
     if (done != Pending::Insert && newRow >= 0)
         emitRowChanged(newRow);
+    if (change.kind == TableChange::Kind::Updated)
+        emit recordEdited();
 }
 
 void TableModel::tableDetached(const vantrel::Table &)

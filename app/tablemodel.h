@@ -106,6 +106,9 @@ signals:
     void currentRowChanged(int row);
     // An edit failed and no command runner was set to show it.
     void editFailed(const QString &message);
+    // A record's values changed (not its place): what other tables show of
+    // this one may read differently now.
+    void recordEdited();
 
 private:
     struct ColumnInfo
