@@ -20,6 +20,10 @@ public:
     void erase(std::int32_t code, std::uint32_t id);
     void clear();
 
+    // Starts bringing the entries of the code into the cache: an insert
+    // that is announced early does not wait for memory.
+    void prefetch(std::int32_t code) const { __builtin_prefetch(m_entries.data() + home(code)); }
+
     // Calls fn(id) for every record holding the code; stops early when fn
     // returns false.
     template <typename Fn>
@@ -44,11 +48,17 @@ private:
 
     std::size_t home(std::int32_t code) const
     {
-        // Fibonacci hashing spreads the dense, sequential Codes of a table.
-        const std::uint64_t h
-            = static_cast<std::uint64_t>(static_cast<std::uint32_t>(code)) * 0x9E3779B97F4A7C15ull;
-        return static_cast<std::size_t>(h >> m_hashShift);
+        // Codes come in runs (a table fills in Code order), and a lookup
+        // that misses the cache costs more than the rest of an insert. So
+        // runs of eight consecutive Codes take eight neighbouring entries,
+        // one cache line, and Fibonacci hashing spreads the runs over the
+        // array, which keeps strided Codes apart as well.
+        const auto c = static_cast<std::uint32_t>(code);
+        const std::uint64_t h = static_cast<std::uint64_t>(c >> runBits) * 0x9E3779B97F4A7C15ull;
+        return (static_cast<std::size_t>(h >> (m_hashShift + runBits)) << runBits) | (c & runMask);
     }
+    static constexpr unsigned runBits = 3;
+    static constexpr std::uint32_t runMask = (1u << runBits) - 1;
     void grow();
 
     std::vector<Entry> m_entries;

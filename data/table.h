@@ -232,6 +232,12 @@ public:
     // pending buffer as well so a later post keeps it.
     class Editor;
     void modifyRecord(RecordView record, const std::function<void(Editor &)> &edit);
+    // modifyRecord on every row of the view in turn, for changes a whole
+    // table takes at once: edit reads the record through Editor::view() and
+    // returns whether to commit what it wrote (false leaves the record as it
+    // was, without a notification). The rows are those of the view when the
+    // call starts, in its order; a record an earlier edit deleted is skipped.
+    void modifyRows(const std::function<bool(Editor &)> &edit);
 
     // --- filter and sort ---
     // Filter language: comparisons "Field=number" (blanks around "=" allowed)
@@ -330,7 +336,8 @@ private:
 };
 
 // Writable access to one record image: the copy given by
-// Table::modifyRecord, or the pending record that Table::appendRecord fills.
+// Table::modifyRecord and Table::modifyRows, or the pending record that
+// Table::appendRecord fills.
 // Its setters store and convert like the table's own, but fire no events.
 class Table::Editor
 {

@@ -74,7 +74,8 @@ int Table::Impl::commitUpdate(std::byte *target, const std::byte *newImage)
     if (newCode != oldCode)
         checkUnique(newCode, target);
     const int index = storedIndexOf(target);
-    const int oldRow = rowOf(target);
+    // Without a sort or a filter in force the view is the stored order.
+    const int oldRow = sorter || filterActive() ? rowOf(target) : index;
     int newRow = -1;
     if (isVisible(newImage)) {
         if (!sorter && (oldRow >= 0 || !filterActive()))
@@ -103,7 +104,8 @@ int Table::Impl::commitUpdate(std::byte *target, const std::byte *newImage)
         codes.insert(newCode, id);
     }
     raiseCounter(newCode);
-    placeInView(target, oldRow, newRow);
+    if (newRow != oldRow)
+        placeInView(target, oldRow, newRow);
     changed(c);
     spareImage = std::move(c.before);
 
@@ -131,6 +133,9 @@ void Table::append()
         std::min<std::int64_t>(d->nextCode, std::numeric_limits<std::int32_t>::max()));
     if (d->layout.slot(0).type == FieldType::AutoInc)
         RecordLayout::writeInt(d->pending.data(), d->layout.slot(0).offset, code);
+    // The post checks this code against the index; the rules and the
+    // caller's writes run meanwhile.
+    d->codes.prefetch(d->codeOf(d->pending.data()));
 
     TableChange c;
     c.kind = TableChange::Kind::CurrentChanged;
@@ -206,8 +211,8 @@ std::byte *Table::Impl::postRecord()
     const std::uint32_t id = store.allocate();
     std::byte *const data = record(id);
     std::memcpy(data, image, layout.recordSize());
-    if (indexById.size() <= id)
-        indexById.resize(std::size_t{id} + 1, -1);
+    while (indexById.size() <= id)
+        indexById.push_back(-1);
     const auto index = static_cast<int>(stored.size());
     const int newRow = isVisible(data) ? insertRow(data, index, -1) : -1;
 
@@ -389,19 +394,15 @@ void Table::setValue(int field, const Value &v)
 
 // --- modification of posted records ---
 
-void Table::modifyRecord(RecordView record, const std::function<void(Editor &)> &edit)
+template <typename Edit>
+void Table::Impl::modifyPosted(std::byte *target, Edit &&edit)
 {
-    const std::uint32_t id = record.table() == this ? d->store.find(record.data()) : RecordStore::noId;
-    if (d->indexOfId(id) < 0)
-        throw TableError("Table '" + d->name + "': only a posted record of this table can be modified");
-    std::byte *const target = d->record(id);
-    const std::size_t size = d->layout.recordSize();
-
+    const std::size_t size = layout.recordSize();
     std::optional<RecordBuffer> nestedOriginal;
     std::optional<RecordBuffer> nestedCopy;
-    RecordBuffer *original = &d->modifyOriginal;
-    RecordBuffer *copy = &d->modifyCopy;
-    if (d->modifying) {
+    RecordBuffer *original = &modifyOriginal;
+    RecordBuffer *copy = &modifyCopy;
+    if (modifying) {
         original = &nestedOriginal.emplace(size);
         copy = &nestedCopy.emplace(size);
     }
@@ -410,28 +411,52 @@ void Table::modifyRecord(RecordView record, const std::function<void(Editor &)> 
         bool &flag;
         bool was;
         ~Busy() { flag = was; }
-    } busy{d->modifying, d->modifying};
-    d->modifying = true;
+    } busy{modifying, modifying};
+    modifying = true;
 
     original->copyFrom(target);
     copy->copyFrom(target);
-    Editor editor(*this, copy->data());
-    edit(editor);
-    if (d->storedIndexOf(target) < 0)
+    Editor editor(self, copy->data());
+    if (!edit(editor))
+        return;
+    if (storedIndexOf(target) < 0)
         return;  // the function deleted the record itself
 
-    d->commitUpdate(target, copy->data());
+    commitUpdate(target, copy->data());
 
     // A pending edit of the same record would otherwise undo the change on
     // its post; only the fields the function changed are carried over.
-    if (d->state == State::Edit && d->current == target) {
-        for (int field = 0; field < d->layout.fieldCount(); ++field) {
-            const FieldSlot &slot = d->layout.slot(field);
+    if (state == State::Edit && current == target) {
+        for (int field = 0; field < layout.fieldCount(); ++field) {
+            const FieldSlot &slot = layout.slot(field);
             if (slot.kind != FieldKind::Data)
                 continue;
             if (std::memcmp(original->data() + slot.offset, copy->data() + slot.offset, slot.size) != 0)
-                std::memcpy(d->pending.data() + slot.offset, copy->data() + slot.offset, slot.size);
+                std::memcpy(pending.data() + slot.offset, copy->data() + slot.offset, slot.size);
         }
+    }
+}
+
+void Table::modifyRecord(RecordView record, const std::function<void(Editor &)> &edit)
+{
+    const std::uint32_t id = record.table() == this ? d->store.find(record.data()) : RecordStore::noId;
+    if (d->indexOfId(id) < 0)
+        throw TableError("Table '" + d->name + "': only a posted record of this table can be modified");
+    d->modifyPosted(d->record(id), [&edit](Editor &editor) {
+        edit(editor);
+        return true;
+    });
+}
+
+void Table::modifyRows(const std::function<bool(Editor &)> &edit)
+{
+    // The rows as they are now: a change may move a record in a sorted view.
+    const std::vector<std::byte *> rows = d->view;
+    for (std::byte *const target : rows) {
+        // Only records this table handed out are in the list, so the slot
+        // header can be read; an earlier edit may have deleted the record.
+        if (d->storedIndexOf(target) >= 0)
+            d->modifyPosted(target, edit);
     }
 }
 

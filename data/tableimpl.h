@@ -194,6 +194,10 @@ struct Table::Impl
     [[gnu::noinline]] void storeSlowFloat(std::byte *data, int field, double v) const;
     [[gnu::noinline]] void storeSlowText(std::byte *data, int field, std::string_view v) const;
 
+    // modifyRecord of a posted record: edit(Editor &) changes a copy and
+    // returns whether to commit it.
+    template <typename Edit>
+    void modifyPosted(std::byte *target, Edit &&edit);
     // Working images of modifyRecord, kept so that a modification allocates
     // nothing; a modification nested in another one of this table brings
     // its own.

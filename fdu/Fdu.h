@@ -13,6 +13,42 @@ namespace vantrel
 
 class TDM_7zi;
 
+// A list of texts kept end to end in one buffer, so that a list of many
+// short names costs no allocation per name.
+class NameList
+{
+public:
+    std::size_t size() const { return m_ends.size(); }
+    bool empty() const { return m_ends.empty(); }
+    std::string_view operator[](std::size_t i) const
+    {
+        const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
+        return std::string_view(m_text).substr(begin, m_ends[i] - begin);
+    }
+    void clear()
+    {
+        m_text.clear();
+        m_ends.clear();
+    }
+    void reserve(std::size_t names) { m_ends.reserve(names); }
+    void push_back(std::string_view text)
+    {
+        m_text.append(text);
+        m_ends.push_back(m_text.size());
+    }
+    // Appends a text that fill writes at the end of the buffer it is given.
+    template <typename Fill>
+    void append(Fill &&fill)
+    {
+        fill(m_text);
+        m_ends.push_back(m_text.size());
+    }
+
+private:
+    std::string m_text;
+    std::vector<std::size_t> m_ends;
+};
+
 // Result codes of reading and saving a file.
 using FduResult = std::uint32_t;
 inline constexpr FduResult FduOk = 0;
@@ -115,7 +151,7 @@ public:
     std::array<std::uint8_t, FavGroupNamesSize> FavGroupNames{};
     std::vector<std::string> ServiceNamesOut;
     std::vector<std::string> NetworkNamesOut;
-    std::vector<std::string> ServiceNames;
+    NameList ServiceNames;
     int TvCount = 0;
     int RadioCount = 0;
     std::string FileName;

@@ -26,14 +26,14 @@ std::span<const std::uint8_t> entryBytes(ByteReader &in, std::uint32_t i)
     return in.tail(offset);
 }
 
-std::string readServiceName(std::span<const std::uint8_t> s)
+void readServiceName(std::string &out, std::span<const std::uint8_t> s)
 {
     // A leading zero byte is skipped; a code-page marker takes one byte more,
     // so a 32-character name behind its marker survives a load and a save.
     if (!s.empty() && s[0] == 0)
         s = s.subspan(1);
     const bool marker = !s.empty() && s[0] >= 1 && s[0] <= 9;
-    return DecodeReceiverText(s, marker ? MaxNameBytes + 1 : MaxNameBytes);
+    AppendReceiverText(out, s, marker ? MaxNameBytes + 1 : MaxNameBytes);
 }
 
 void writeNameBlock(WorkArea &area, std::size_t blockOffset, std::uint32_t id,
@@ -77,16 +77,16 @@ bool ReadNameBlock(CFdu &doc, const Block &block)
     if (block.id == ServiceNameBlockId) {
         doc.ServiceNames.reserve(doc.ServiceNames.size() + n);
         for (std::uint32_t i = 0; i < n; ++i)
-            doc.ServiceNames.push_back(readServiceName(entryBytes(in, i)));
+            doc.ServiceNames.append([&](std::string &out) { readServiceName(out, entryBytes(in, i)); });
     } else {
         // Network names go straight into the transponders already read.
-        for (RecordView tp : viewRows(db.TrTable)) {
-            const std::int32_t index = tp.asInt(TrF::NameIndex);
+        db.TrTable.modifyRows([&](Table::Editor &e) {
+            const std::int32_t index = e.view().asInt(TrF::NameIndex);
             if (index < 0 || static_cast<std::uint32_t>(index) >= n)
-                continue;
-            const std::string name = DecodeReceiverText(entryBytes(in, static_cast<std::uint32_t>(index)), MaxNameBytes);
-            db.TrTable.modifyRecord(tp, [&name](Table::Editor &e) { e.setText(TrF::NetName, name); });
-        }
+                return false;
+            e.setText(TrF::NetName, DecodeReceiverText(entryBytes(in, static_cast<std::uint32_t>(index)), MaxNameBytes));
+            return true;
+        });
     }
     db.ServiceTable.setFilter("");
     db.ServiceTable.first();

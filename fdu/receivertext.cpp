@@ -65,23 +65,33 @@ constexpr bool isEmphasisCode(std::uint8_t b)
 
 }  // namespace
 
-std::string DecodeReceiverText(std::span<const std::uint8_t> bytes, std::size_t n)
+void AppendReceiverText(std::string &out, std::span<const std::uint8_t> bytes, std::size_t n)
 {
     const std::size_t limit = std::min(n, bytes.size());
     const std::uint8_t *const from = bytes.data();
     const void *const zero = limit > 0 ? std::memchr(from, 0, limit) : nullptr;
     const std::size_t length = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - from)
                                                : limit;
-    // Sized once and written in place; a dropped code is overwritten by the
-    // next character and cut off at the end.
-    std::string text(length, '\0');
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        const std::uint8_t b = from[i];
-        text[kept] = static_cast<char>(LetterTables.toEditor[b]);
-        kept += isEmphasisCode(b) ? 0 : 1;
+    // Decoded in pieces on the stack and appended piece by piece: a dropped
+    // code is overwritten by the next character.
+    char piece[256];
+    for (std::size_t done = 0; done < length;) {
+        const std::size_t step = std::min(length - done, sizeof piece);
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < step; ++i) {
+            const std::uint8_t b = from[done + i];
+            piece[kept] = static_cast<char>(LetterTables.toEditor[b]);
+            kept += isEmphasisCode(b) ? 0 : 1;
+        }
+        out.append(piece, kept);
+        done += step;
     }
-    text.resize(kept);
+}
+
+std::string DecodeReceiverText(std::span<const std::uint8_t> bytes, std::size_t n)
+{
+    std::string text;
+    AppendReceiverText(text, bytes, n);
     return text;
 }
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -41,6 +46,33 @@ inline void setRecordInts(Table &table, RecordView record,
             e.setInt(field, value);
     });
 }
+
+// One fixed-size record of a record section, copied out whole so that its
+// fields are read without a bounds check each. Bytes past the end of the
+// data read as 0, as ByteReader's reads do.
+template <std::size_t Size>
+class RecordBytes
+{
+public:
+    RecordBytes(std::span<const std::uint8_t> data, std::size_t at)
+    {
+        if (at < data.size())
+            std::memcpy(m_bytes.data(), data.data() + at, std::min(Size, data.size() - at));
+    }
+
+    std::uint8_t u8(std::size_t offset) const { return m_bytes[offset]; }
+    std::uint16_t u16(std::size_t offset) const
+    {
+        return static_cast<std::uint16_t>(m_bytes[offset] | (m_bytes[offset + 1] << 8));
+    }
+    std::uint32_t u32(std::size_t offset) const
+    {
+        return static_cast<std::uint32_t>(u16(offset)) | (static_cast<std::uint32_t>(u16(offset + 2)) << 16);
+    }
+
+private:
+    std::array<std::uint8_t, Size> m_bytes{};
+};
 
 // Bit fields of a record: a table value cut to the width of its bits.
 inline std::uint32_t packBit(bool b, int shift)

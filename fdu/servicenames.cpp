@@ -12,7 +12,7 @@ namespace
 {
 
 // Empty once leading and trailing characters of code 32 or less are removed.
-bool blank(const std::string &s)
+bool blank(std::string_view s)
 {
     for (char c : s) {
         if (static_cast<unsigned char>(c) > 32)
@@ -25,9 +25,9 @@ bool blank(const std::string &s)
 
 void CFdu::ResolveServiceNames()
 {
-    Table &services = m_db.ServiceTable;
     std::string made;
-    for (RecordView svc : viewRows(services)) {
+    m_db.ServiceTable.modifyRows([&](Table::Editor &e) {
+        const RecordView svc = e.view();
         const std::int32_t i = svc.asInt(SvcF::NameIndex);
         std::string_view name;
         int codePage = -1;  // -1: keep what the reader gave
@@ -42,12 +42,11 @@ void CFdu::ResolveServiceNames()
             made = "SVC_" + std::to_string(svc.asInt(SvcF::SvcId));
             name = made;
         }
-        services.modifyRecord(svc, [&](Table::Editor &e) {
-            e.setText(SvcF::Name, name);
-            if (codePage >= 0)
-                e.setInt(SvcF::CodePage, codePage);
-        });
-    }
+        e.setText(SvcF::Name, name);
+        if (codePage >= 0)
+            e.setInt(SvcF::CodePage, codePage);
+        return true;
+    });
 }
 
 }  // namespace vantrel

@@ -114,51 +114,69 @@ bool ReadServiceBlock(CFdu &doc, const Block &block)
     TDM_7zi &db = doc.db();
     Table &services = db.ServiceTable;
     const bool tv = block.id == TvServiceBlockId;
-    ByteReader in(block.data);
-    const std::uint32_t count = in.u16(0);
+    const std::uint32_t count = ByteReader(block.data).u16(0);
+    // A transponder carries many services: what they need of it is looked
+    // up for the first of them only. Neither its satellite nor its Used
+    // flag changes while the block is read.
+    struct Transponder
+    {
+        bool seen = false;
+        std::int32_t satellite = 0;
+    };
+    std::vector<Transponder> transponders;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const std::size_t at = RecordsOffset + ServiceRecordSize * i;
-        const std::int32_t tpIdx = in.u16(at + 14);
-        const std::uint32_t favIdx = in.u32(at + 16);
+        const RecordBytes<ServiceRecordSize> rec(block.data, RecordsOffset + ServiceRecordSize * i);
+        const std::uint16_t tpIdx = rec.u16(14);
+        const std::uint32_t favIdx = rec.u32(16);
+        if (tpIdx >= transponders.size())
+            transponders.resize(std::size_t{tpIdx} + 1);
+        Transponder &transponder = transponders[tpIdx];
+        const bool firstOnTransponder = !transponder.seen;
+        if (firstOnTransponder) {
+            transponder.seen = true;
+            transponder.satellite = MapValue(doc.TransponderSatellite, tpIdx);
+        }
         const RecordView service = services.appendRecord([&](Table::Editor &e) {
             e.setInt(SvcF::N, tv ? ++doc.TvCount : ++doc.RadioCount);
-            e.setInt(SvcF::SvcId, in.u16(at + 0));
-            e.setInt(SvcF::LogicalChNum, in.u16(at + 2));
-            e.setInt(SvcF::PmtPid, in.u16(at + 4));
-            e.setInt(SvcF::PcrPid, in.u16(at + 6));
-            e.setInt(SvcF::VideoPid, in.u16(at + 8));
-            const std::uint16_t audio = in.u16(at + 10);
+            e.setInt(SvcF::SvcId, rec.u16(0));
+            e.setInt(SvcF::LogicalChNum, rec.u16(2));
+            e.setInt(SvcF::PmtPid, rec.u16(4));
+            e.setInt(SvcF::PcrPid, rec.u16(6));
+            e.setInt(SvcF::VideoPid, rec.u16(8));
+            const std::uint16_t audio = rec.u16(10);
             e.setBool(SvcF::IsAc3, audio & 0x1);
             e.setInt(SvcF::AudioAuto, (audio >> 1) & 0x1);
             e.setInt(SvcF::AudioRes, (audio >> 2) & 0x1);
             e.setInt(SvcF::AudioPid, audio >> 3);
-            e.setInt(SvcF::NameIndex, in.u16(at + 12));
+            e.setInt(SvcF::NameIndex, rec.u16(12));
             e.setInt(SvcF::TpIdx, tpIdx);
-            const std::uint32_t caSystemId = in.u32(at + 20);
+            const std::uint32_t caSystemId = rec.u32(20);
             e.setInt(SvcF::FavIdx, static_cast<std::int32_t>(favIdx));
             e.setInt(SvcF::CaSystemId, static_cast<std::int32_t>(caSystemId));
             e.setText(SvcF::CaSystem, CaSystemName(caSystemId));
-            e.setInt(SvcF::CurCaSystem, in.u16(at + 24));
-            const std::uint8_t flags = in.u8(at + 26);
+            e.setInt(SvcF::CurCaSystem, rec.u16(24));
+            const std::uint8_t flags = rec.u8(26);
             e.setInt(SvcF::TunerNum, flags & 0x3);
             e.setBool(SvcF::IsSkip, flags & 0x04);
             e.setBool(SvcF::IsCas, flags & 0x08);
             e.setBool(SvcF::IsLock, flags & 0x10);
             e.setInt(SvcF::IsRenamed, (flags >> 5) & 0x1);
             e.setInt(SvcF::IsEitAvail, (flags >> 6) & 0x3);
-            const std::uint8_t sound = in.u8(at + 27);
+            const std::uint8_t sound = rec.u8(27);
             e.setInt(SvcF::SoundMode, sound & 0x7);
             e.setInt(SvcF::SoundLevel, (sound >> 3) & 0x3);
             e.setInt(SvcF::MarkBit, (sound >> 5) & 0x1);
             e.setInt(SvcF::DelCheck, (sound >> 6) & 0x1);
-            e.setInt(SvcF::ResBit, in.u16(at + 28));
+            e.setInt(SvcF::ResBit, rec.u16(28));
             e.setInt(SvcF::TypCh, tv ? 1 : 0);
-            e.setInt(SvcF::SatIdx, MapValue(doc.TransponderSatellite, tpIdx));
+            e.setInt(SvcF::SatIdx, transponder.satellite);
         });
 
-        RecordView tp = db.TrTable.findByCode(tpIdx);
-        if (!tp.isNull() && !tp.asBool(TrF::Used))
-            db.TrTable.modifyRecord(tp, [](Table::Editor &e) { e.setBool(TrF::Used, true); });
+        if (firstOnTransponder) {
+            RecordView tp = db.TrTable.findByCode(tpIdx);
+            if (!tp.isNull() && !tp.asBool(TrF::Used))
+                db.TrTable.modifyRecord(tp, [](Table::Editor &e) { e.setBool(TrF::Used, true); });
+        }
         if (favIdx != 0)
             ExpandFavourites(doc, service, favIdx);
     }

@@ -23,23 +23,22 @@ constexpr std::uint32_t MaxSlots = 8000;
 bool ReadTransponderBlock(CFdu &doc, const Block &block)
 {
     Table &tps = doc.db().TrTable;
-    ByteReader in(block.data);
-    const std::uint32_t n = std::min<std::uint32_t>(in.u16(0), MaxSlots);
+    const std::uint32_t n = std::min<std::uint32_t>(ByteReader(block.data).u16(0), MaxSlots);
     for (std::uint32_t i = 0; i < n; ++i) {
-        const std::size_t at = RecordsOffset + TransponderRecordSize * i;
-        const std::uint16_t freq = in.u16(at);
+        const RecordBytes<TransponderRecordSize> rec(block.data, RecordsOffset + TransponderRecordSize * i);
+        const std::uint16_t freq = rec.u16(0);
         if (freq == 0)
             continue;
-        const std::uint16_t satellite = in.u16(at + 8);
-        const std::uint16_t flags = in.u16(at + 12);
+        const std::uint16_t satellite = rec.u16(8);
+        const std::uint16_t flags = rec.u16(12);
         tps.appendRecord([&](Table::Editor &e) {
             e.setInt(TrF::Code, static_cast<std::int32_t>(i));
             e.setInt(TrF::Freq, freq);
-            e.setInt(TrF::Sr, in.u16(at + 2));
-            e.setInt(TrF::OrgNetId, in.u16(at + 4));
-            e.setInt(TrF::TsId, in.u16(at + 6));
+            e.setInt(TrF::Sr, rec.u16(2));
+            e.setInt(TrF::OrgNetId, rec.u16(4));
+            e.setInt(TrF::TsId, rec.u16(6));
             e.setInt(TrF::SatIdx, satellite);
-            e.setInt(TrF::NameIndex, in.u16(at + 10));
+            e.setInt(TrF::NameIndex, rec.u16(10));
             e.setInt(TrF::Polar, flags & 0x1);
             e.setInt(TrF::EchoEit, (flags >> 1) & 0x1);
             e.setInt(TrF::BellEit, (flags >> 2) & 0x3);
