@@ -95,7 +95,19 @@ struct Table::Impl
     // The same for a pointer that came from outside (a RecordView): an image
     // from a notification, a copy or another table's record is not posted.
     int postedIndexOf(const std::byte *data) { return indexOfId(store.find(data)); }
-    int indexOfId(std::uint32_t id);
+    int indexOfId(std::uint32_t id)
+    {
+        // Almost always the entry is current; the search around a stale
+        // one stays out of line.
+        if (id < indexById.size()) {
+            const std::int32_t hint = indexById[id];
+            if (hint >= 0 && static_cast<std::size_t>(hint) < stored.size()
+                && stored[static_cast<std::size_t>(hint)] == id)
+                return hint;
+        }
+        return searchIndexOfId(id);
+    }
+    int searchIndexOfId(std::uint32_t id);
     void renumber();
     void raiseCounter(std::int32_t code);
     // Throws "Key violation" when another posted record holds the code.
@@ -110,6 +122,8 @@ struct Table::Impl
     // After a new filter or sort: rebuilds the view, sends the Reset and makes
     // the first row current.
     void rebuildAtFirstRow(const TableChange &reset);
+    // The same without the rebuild, for a view that is already right.
+    void restartAtFirstRow(const TableChange &reset);
     int rowOf(const std::byte *data);
     // Row a record with this image and stored index takes in the view, the
     // row skipRow (its own, or -1) left out.

@@ -7,7 +7,7 @@
 namespace vantrel
 {
 
-int Table::Impl::indexOfId(std::uint32_t id)
+int Table::Impl::searchIndexOfId(std::uint32_t id)
 {
     if (id >= indexById.size())
         return -1;  // also RecordStore::noId: a pending buffer or working copy
@@ -64,6 +64,11 @@ void Table::Impl::rebuildView()
 void Table::Impl::rebuildAtFirstRow(const TableChange &reset)
 {
     rebuildView();
+    restartAtFirstRow(reset);
+}
+
+void Table::Impl::restartAtFirstRow(const TableChange &reset)
+{
     current = nullptr;
     currentRow = -1;
     changed(reset);
@@ -203,9 +208,16 @@ void Table::setFilter(std::string_view text)
     TableChange c;
     c.kind = TableChange::Kind::Reset;
     d->aboutToChange(c);
+    // The same filter again passes the same records, and without a sort the
+    // view kept in step with every change is what a rebuild would give; with
+    // a sort it is rebuilt, as calculated keys may have changed meanwhile.
+    const bool sameRows = !d->sorter && text == d->filterText;
     d->filterText = std::string(text);
     d->filter = std::move(parsed);
-    d->rebuildAtFirstRow(c);
+    if (sameRows)
+        d->restartAtFirstRow(c);
+    else
+        d->rebuildAtFirstRow(c);
 }
 
 const std::string &Table::filter() const

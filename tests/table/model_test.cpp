@@ -133,7 +133,7 @@ TEST(TableModel, RandomOperationsMatchAReferenceModel)
         = {{"", {}}, {"Freq", {Freq}}, {"Name;Freq", {Name, Freq}}, {"Sat;Name;Freq", {Sat, Name, Freq}}};
 
     for (int step = 0; step < 3000; ++step) {
-        const int op = pick(100);
+        const int op = pick(104);
         if (op < 25) {
             RefRecord r{nextCode++, pick(4), pick(3) * 100, names[pick(5)]};
             t->append();
@@ -199,8 +199,30 @@ TEST(TableModel, RandomOperationsMatchAReferenceModel)
             });
         } else if (op < 98 && !t->isEmpty()) {
             t->setCurrentRow(pick(t->recordCount()));
-        } else {
+        } else if (op < 100) {
             t->refresh();
+        } else if (op < 102) {
+            RefRecord r{nextCode++, pick(4), pick(3) * 100, names[pick(5)]};
+            const RecordView posted = t->appendRecord([&](Table::Editor &e) {
+                e.setInt(Sat, r.sat);
+                e.setInt(Freq, r.freq);
+                e.setText(Name, r.name);
+            });
+            model.stored.push_back(r);
+            ASSERT_EQ(posted, t->findByCode(r.code));
+        } else {
+            // Every visible record on satellite 1 moves to the next frequency.
+            for (const std::int32_t code : model.view()) {
+                RefRecord &r = model.byCode(code);
+                if (r.sat == 1)
+                    r.freq = (r.freq + 100) % 300;
+            }
+            t->modifyRows([](Table::Editor &e) {
+                if (e.view().asInt(Sat) != 1)
+                    return false;
+                e.setInt(Freq, (e.view().asInt(Freq) + 100) % 300);
+                return true;
+            });
         }
         checkAgainstModel(*t, model, step);
         if (::testing::Test::HasFatalFailure())
