@@ -10,6 +10,10 @@ namespace
 {
 
 constexpr unsigned initialBits = 4;
+// The dense array may reach this many entries per record, and this many in
+// any case, so a few far-off Codes cannot make it large.
+constexpr std::size_t denseEntriesPerRecord = 4;
+constexpr std::size_t denseFloor = 1024;
 
 }  // namespace
 
@@ -21,8 +25,10 @@ CodeIndex::CodeIndex()
 void CodeIndex::clear()
 {
     // A table is emptied to be filled again (a file loaded over the last
-    // one), so the array keeps its size instead of growing step by step
+    // one), so the arrays keep their size instead of growing step by step
     // through every doubling again.
+    std::fill(m_dense.begin(), m_dense.end(), emptyId);
+    m_denseCount = 0;
     if (m_entries.empty()) {
         m_entries.assign(std::size_t{1} << initialBits, Entry{});
         m_mask = m_entries.size() - 1;
@@ -33,7 +39,32 @@ void CodeIndex::clear()
     m_count = 0;
 }
 
+bool CodeIndex::reachDense(std::int32_t code)
+{
+    if (code < 0)
+        return false;
+    const auto wanted = static_cast<std::size_t>(code) + 1;
+    const std::size_t limit = std::max(denseFloor, denseEntriesPerRecord * (m_denseCount + m_count + 1));
+    if (wanted > limit)
+        return false;
+    m_dense.resize(std::min(limit, std::max(wanted, 2 * m_dense.size())), emptyId);
+    return true;
+}
+
 void CodeIndex::insert(std::int32_t code, std::uint32_t id)
+{
+    if (inDense(code) || reachDense(code)) {
+        std::uint32_t &slot = m_dense[static_cast<std::size_t>(code)];
+        if (slot == emptyId) {
+            slot = id;
+            ++m_denseCount;
+            return;
+        }
+    }
+    insertHashed(code, id);
+}
+
+void CodeIndex::insertHashed(std::int32_t code, std::uint32_t id)
 {
     // Kept at most half full so probe runs stay short.
     if ((m_count + 1) * 2 > m_entries.size())
@@ -47,6 +78,13 @@ void CodeIndex::insert(std::int32_t code, std::uint32_t id)
 
 void CodeIndex::erase(std::int32_t code, std::uint32_t id)
 {
+    if (inDense(code) && m_dense[static_cast<std::size_t>(code)] == id) {
+        // Another record of the code may stay in the hash part; lookups
+        // look there as well, so it need not move here.
+        m_dense[static_cast<std::size_t>(code)] = emptyId;
+        --m_denseCount;
+        return;
+    }
     std::size_t i = home(code);
     for (;; i = (i + 1) & m_mask) {
         if (m_entries[i].id == emptyId)
@@ -78,7 +116,7 @@ void CodeIndex::grow()
     m_count = 0;
     for (const Entry &e : old) {
         if (e.id != emptyId)
-            insert(e.code, e.id);
+            insertHashed(e.code, e.id);
     }
 }
 

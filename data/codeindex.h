@@ -7,10 +7,16 @@
 namespace vantrel
 {
 
-// Hash index from a record's Code to its slot id. Open addressing with
-// linear probing over one flat array: no allocation per record, and a lookup
-// touches one or two cache lines. Several records may share a Code (tables
-// without a unique index); callers choose among the matches.
+// Index from a record's Code to its slot id. Several records may share a
+// Code (tables without a unique index); callers choose among the matches.
+//
+// Codes are mostly small and dense (given out in order from 0, or slot
+// numbers of a file), so the first record of each such Code sits in an array
+// indexed by the Code itself: filling a table in Code order then walks that
+// array forward instead of landing on a random cache line and page for every
+// record. Everything else (negative or far-off Codes, a second record of a
+// Code) goes to a hash part, open addressing with linear probing over one
+// flat array, which stays empty in the usual case.
 class CodeIndex
 {
 public:
@@ -18,17 +24,21 @@ public:
 
     void insert(std::int32_t code, std::uint32_t id);
     void erase(std::int32_t code, std::uint32_t id);
+    // Forgets every entry; both arrays keep their size for the next fill.
     void clear();
-
-    // Starts bringing the entries of the code into the cache: an insert
-    // that is announced early does not wait for memory.
-    void prefetch(std::int32_t code) const { __builtin_prefetch(m_entries.data() + home(code)); }
 
     // Calls fn(id) for every record holding the code; stops early when fn
     // returns false.
     template <typename Fn>
     void forEach(std::int32_t code, Fn &&fn) const
     {
+        if (inDense(code)) {
+            const std::uint32_t id = m_dense[static_cast<std::size_t>(code)];
+            if (id != emptyId && !fn(id))
+                return;
+        }
+        if (m_count == 0)
+            return;
         for (std::size_t i = home(code);; i = (i + 1) & m_mask) {
             const Entry &e = m_entries[i];
             if (e.id == emptyId)
@@ -46,25 +56,30 @@ private:
         std::uint32_t id = emptyId;
     };
 
+    bool inDense(std::int32_t code) const
+    {
+        return code >= 0 && static_cast<std::size_t>(code) < m_dense.size();
+    }
+    // Makes the dense array reach code when that keeps it within a few
+    // entries per record; false when the code is too far off.
+    bool reachDense(std::int32_t code);
+
     std::size_t home(std::int32_t code) const
     {
-        // Codes come in runs (a table fills in Code order), and a lookup
-        // that misses the cache costs more than the rest of an insert. So
-        // runs of eight consecutive Codes take eight neighbouring entries,
-        // one cache line, and Fibonacci hashing spreads the runs over the
-        // array, which keeps strided Codes apart as well.
-        const auto c = static_cast<std::uint32_t>(code);
-        const std::uint64_t h = static_cast<std::uint64_t>(c >> runBits) * 0x9E3779B97F4A7C15ull;
-        return (static_cast<std::size_t>(h >> (m_hashShift + runBits)) << runBits) | (c & runMask);
+        // Fibonacci hashing spreads the Codes that land here.
+        const std::uint64_t h
+            = static_cast<std::uint64_t>(static_cast<std::uint32_t>(code)) * 0x9E3779B97F4A7C15ull;
+        return static_cast<std::size_t>(h >> m_hashShift);
     }
-    static constexpr unsigned runBits = 3;
-    static constexpr std::uint32_t runMask = (1u << runBits) - 1;
+    void insertHashed(std::int32_t code, std::uint32_t id);
     void grow();
 
+    std::vector<std::uint32_t> m_dense;  // by Code: the id of a record holding it, or emptyId
+    std::size_t m_denseCount = 0;
     std::vector<Entry> m_entries;
     std::size_t m_mask = 0;
     unsigned m_hashShift = 0;
-    std::size_t m_count = 0;
+    std::size_t m_count = 0;  // entries of the hash part
 };
 
 }  // namespace vantrel

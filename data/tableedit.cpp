@@ -133,9 +133,6 @@ void Table::append()
         std::min<std::int64_t>(d->nextCode, std::numeric_limits<std::int32_t>::max()));
     if (d->layout.slot(0).type == FieldType::AutoInc)
         RecordLayout::writeInt(d->pending.data(), d->layout.slot(0).offset, code);
-    // The post checks this code against the index; the rules and the
-    // caller's writes run meanwhile.
-    d->codes.prefetch(d->codeOf(d->pending.data()));
 
     TableChange c;
     c.kind = TableChange::Kind::CurrentChanged;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "tablefixture.h"
 
 namespace vantrel::test
@@ -130,6 +133,54 @@ TEST(TableCodes, IndexStaysCorrectThroughManyInsertsAndDeletes)
             ASSERT_FALSE(r.isNull()) << code;
             EXPECT_EQ(r.asInt(Freq), code);
             EXPECT_EQ(t->positionOf(r), code - code / 3);
+        }
+    }
+}
+
+TEST(TableCodes, FarOffNegativeAndSharedCodesAreFoundLikeDenseOnes)
+{
+    // Small Codes are indexed by value, the others by hash; a table without
+    // a unique index mixes both for one Code. Every lookup must match a
+    // plain list of the records in stored order.
+    auto t = makeTrTable(false, "");
+    struct Ref
+    {
+        std::int32_t code;
+        std::int32_t freq;
+    };
+    std::vector<Ref> stored;
+    const std::int32_t codes[] = {0, 1, 2, 7, 40, 1500, -1, -20, 5000000, 1000000007, 2147483647};
+    std::mt19937 rng(7);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    std::int32_t nextFreq = 0;
+    for (int step = 0; step < 2000; ++step) {
+        const std::size_t op = pick(100);
+        if (op < 60 || stored.empty()) {
+            const Ref r{codes[pick(std::size(codes))], nextFreq++};
+            t->append();
+            t->setInt(Code, r.code);
+            t->setInt(Freq, r.freq);
+            t->post();
+            stored.push_back(r);
+        } else if (op < 98) {
+            const std::size_t at = pick(stored.size());
+            t->setCurrentRow(static_cast<int>(at));
+            t->remove();
+            stored.erase(stored.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+            t->close();
+            t->open();
+            stored.clear();
+        }
+        for (const std::int32_t code : codes) {
+            const auto first = std::find_if(stored.begin(), stored.end(), [&](const Ref &r) { return r.code == code; });
+            const RecordView found = t->findByCode(code);
+            if (first == stored.end()) {
+                ASSERT_TRUE(found.isNull()) << "step " << step << " code " << code;
+            } else {
+                ASSERT_FALSE(found.isNull()) << "step " << step << " code " << code;
+                ASSERT_EQ(found.asInt(Freq), first->freq) << "step " << step << " code " << code;
+            }
         }
     }
 }
