@@ -29,6 +29,12 @@ void DataSource::unbind()
     m_bound = false;
     if (wasFollowing)
         stopFollowing();
+    // Unbound, it passes nothing on and bind() starts over with a Reset, so
+    // the table need not tell it of changes meanwhile (a load posts
+    // thousands of records between the two).
+    m_wasSuspended = true;
+    if (m_table != nullptr)
+        m_table->removeObserver(this);
 }
 
 void DataSource::bind()
@@ -36,9 +42,12 @@ void DataSource::bind()
     if (m_bound)
         return;
     m_bound = true;
-    // While the table's updates are suspended, the Reset comes with their
-    // resumption: the table owes one to every observer it had then.
-    if (m_table != nullptr && passing(*m_table))
+    if (m_table == nullptr)
+        return;
+    // Joining while the table's updates are suspended makes the table owe
+    // it the Reset of their resumption, which it passes on.
+    m_table->addObserver(this);
+    if (passing(*m_table))
         sendReset();
 }
 
