@@ -72,20 +72,25 @@ void AppendReceiverText(std::string &out, std::span<const std::uint8_t> bytes, s
     const void *const zero = limit > 0 ? std::memchr(from, 0, limit) : nullptr;
     const std::size_t length = zero != nullptr ? static_cast<std::size_t>(static_cast<const std::uint8_t *>(zero) - from)
                                                : limit;
-    // Decoded in pieces on the stack and appended piece by piece: a dropped
-    // code is overwritten by the next character.
-    char piece[256];
-    for (std::size_t done = 0; done < length;) {
-        const std::size_t step = std::min(length - done, sizeof piece);
-        std::size_t kept = 0;
-        for (std::size_t i = 0; i < step; ++i) {
-            const std::uint8_t b = from[done + i];
-            piece[kept] = static_cast<char>(LetterTables.toEditor[b]);
-            kept += isEmphasisCode(b) ? 0 : 1;
-        }
-        out.append(piece, kept);
-        done += step;
+    // Emphasis codes are rare: text without them is translated in place in
+    // one straight pass.
+    const std::size_t start = out.size();
+    out.resize(start + length);
+    char *const to = out.data() + start;
+    bool emphasis = false;
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t b = from[i];
+        to[i] = static_cast<char>(LetterTables.toEditor[b]);
+        emphasis |= isEmphasisCode(b);
     }
+    if (!emphasis)
+        return;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        if (!isEmphasisCode(from[i]))
+            to[kept++] = static_cast<char>(LetterTables.toEditor[from[i]]);
+    }
+    out.resize(start + kept);
 }
 
 std::string DecodeReceiverText(std::span<const std::uint8_t> bytes, std::size_t n)
