@@ -74,7 +74,16 @@ bool FileCommands::OpenFile(const QString &path)
     {
         const BusyCursor busy;
         const TrackerPause pause(m_tracker);
-        outcome = vantrel::OpenFduFile(m_db, m_doc, path.toStdString());
+        m_db.ClearFilters();
+        m_db.DetachControls();
+        m_db.ReopenTables();
+        m_doc.Reset();
+        outcome = m_doc.Load(path.toStdString());
+        // The TV list is filtered before the grids follow the tables again,
+        // so they are reset once, not twice, on the largest lists.
+        if (outcome.loaded())
+            m_window.applyPageFilter();
+        m_db.AttachControls();
     }
     m_tracker.setModified(false);
     if (!outcome.loaded()) {
@@ -88,7 +97,6 @@ bool FileCommands::OpenFile(const QString &path)
     m_window.setTitleText(PlainTitle + QStringLiteral(" [") + fromPath(m_doc.FileName) + QStringLiteral("][")
                           + QString::fromStdString(vantrel::cp1251ToUtf8(m_doc.VersionText)) + QLatin1Char(']'));
     m_window.setFileOpened(true);
-    m_window.applyPageFilter();
     return true;
 }
 
