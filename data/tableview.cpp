@@ -141,7 +141,10 @@ void Table::Impl::placeInView(std::byte *data, int oldRow, int newRow)
     } else if (oldRow >= 0) {
         view.erase(begin + oldRow);
     } else if (newRow >= 0) {
-        view.insert(begin + newRow, data);
+        if (static_cast<std::size_t>(newRow) == view.size())
+            view.push_back(data);  // an append to stored order
+        else
+            view.insert(begin + newRow, data);
     }
     if (current == data) {
         // While an insert is pending `current` is only where to return to;

@@ -20,6 +20,7 @@ class NameList
 public:
     std::size_t size() const { return m_ends.size(); }
     bool empty() const { return m_ends.empty(); }
+    std::size_t bytes() const { return m_text.size(); }
     std::string_view operator[](std::size_t i) const
     {
         const std::size_t begin = i == 0 ? 0 : m_ends[i - 1];
@@ -30,7 +31,11 @@ public:
         m_text.clear();
         m_ends.clear();
     }
-    void reserve(std::size_t names) { m_ends.reserve(names); }
+    void reserve(std::size_t names, std::size_t bytes)
+    {
+        m_ends.reserve(names);
+        m_text.reserve(bytes);
+    }
     void push_back(std::string_view text)
     {
         m_text.append(text);

@@ -75,7 +75,8 @@ bool ReadNameBlock(CFdu &doc, const Block &block)
     const std::uint32_t n = std::min<std::uint32_t>(in.u16(0), available);
 
     if (block.id == ServiceNameBlockId) {
-        doc.ServiceNames.reserve(doc.ServiceNames.size() + n);
+        // Room for names as long as the block, the usual upper bound.
+        doc.ServiceNames.reserve(doc.ServiceNames.size() + n, doc.ServiceNames.bytes() + block.data.size());
         for (std::uint32_t i = 0; i < n; ++i)
             doc.ServiceNames.append([&](std::string &out) { readServiceName(out, entryBytes(in, i)); });
     } else {
