@@ -18,10 +18,10 @@
 #include "commandrunner.h"
 #include "datagrid.h"
 #include "dockpanels.h"
+#include "editcommands.h"
 #include "editorsettings.h"
 #include "favouritespage.h"
 #include "filecommands.h"
-#include "lookupdelegate.h"
 #include "maintoolbar.h"
 #include "navigation.h"
 #include "platform/fileassociation.h"
@@ -29,6 +29,8 @@
 #include "qtdialogs.h"
 #include "servicepage.h"
 #include "tablemodel.h"
+#include "timercommands.h"
+#include "timerdelegates.h"
 #include "timerpage.h"
 #include "trayicon.h"
 #include "windowdisplay.h"
@@ -174,7 +176,7 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     TableModel *groups = new TableModel(db.GroupFavTable_DataSource,
                                         {{QStringLiteral("N"), true}, {QStringLiteral("Name"), false}}, this);
     TableModel *favourites = new TableModel(db.FavTable_DataSource,
-                                            {{QStringLiteral("N"), false},
+                                            {{QStringLiteral("N"), true},
                                              {QStringLiteral("SeviceName"), true},
                                              {QStringLiteral("SatName"), true}},
                                             this);
@@ -191,12 +193,13 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     for (TableModel *m : {groups, favourites, timers})
         m->setCommandRunner(m_runner.get());
 
-    // Calculated and lookup columns show other tables' records.
-    connect(satellites, &QAbstractItemModel::dataChanged, transponders, &TableModel::refreshAll);
-    connect(satellites, &QAbstractItemModel::dataChanged, services, &TableModel::refreshAll);
-    connect(transponders, &QAbstractItemModel::dataChanged, services, &TableModel::refreshAll);
-    connect(services, &QAbstractItemModel::dataChanged, favourites, &TableModel::refreshAll);
-    connect(services, &QAbstractItemModel::dataChanged, timers, &TableModel::refreshAll);
+    // Calculated and lookup columns show other tables' records: an edit of a
+    // record (not a move) redraws what shows it.
+    connect(satellites, &TableModel::recordEdited, transponders, &TableModel::refreshAll);
+    connect(satellites, &TableModel::recordEdited, services, &TableModel::refreshAll);
+    connect(transponders, &TableModel::recordEdited, services, &TableModel::refreshAll);
+    connect(services, &TableModel::recordEdited, favourites, &TableModel::refreshAll);
+    connect(services, &TableModel::recordEdited, timers, &TableModel::refreshAll);
 
     using vantrel::RecordView;
     satellites->setBoldRule([](const RecordView &r) { return r.asInt(vantrel::SatF::Lnb_Index) < 67; });
@@ -220,7 +223,7 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
                              Binding{m_favouritesPage->groupGrid(), groups, false, false, false},
                              Binding{m_favouritesPage->tvGrid(), favourites, false, false, false},
                              Binding{m_favouritesPage->radioGrid(), favourites, false, false, false},
-                             Binding{m_timerPage->grid(), timers, false, false, false}}) {
+                             Binding{m_timerPage->grid(), timers, true, false, false}}) {
         b.grid->setCommandRunner(m_runner.get());
         b.grid->setDeleteAllowed(b.deletes);
         b.grid->setTitleSortEnabled(b.sortsAndDrags);
@@ -228,12 +231,27 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
         b.grid->setMultiSelect(b.multiSelect);
         b.grid->bindModel(b.model);
     }
-    m_timerPage->grid()->lookupDelegate()->setValueList(QStringLiteral("alarmType"), db.AlarmType);
+    {
+        DataGrid *timerGrid = m_timerPage->grid();
+        timerGrid->setItemDelegateForColumn(timers->columnOfField(u"alarmType"),
+                                            new TimerTypeDelegate(db.AlarmType, timerGrid));
+        timerGrid->setItemDelegateForColumn(timers->columnOfField(u"SvcName"),
+                                            new ServicePickDelegate(db.ServiceTable, timerGrid));
+    }
     m_tvPage->bind(db, services, m_runner.get());
     m_radioPage->bind(db, services, m_runner.get());
     m_panels->bind(db, lnbs, m_runner.get());
+    m_timerCommands = new TimerCommands(db, m_timerPage, *m_runner, this);
+    m_timerPage->grid()->setAppendOnDown(true);
+    connect(m_timerPage->grid(), &DataGrid::appendRequested, this,
+            [this] { m_runner->run(QStringLiteral("Add timer"), [this] { m_timerCommands->TBXItem20Click(); }); });
+    connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
+        if (page == TimersPage)
+            m_timerCommands->showCurrentDays();
+    });
     m_navigation = new Navigation(db, m_pages, m_toolbar->filterItem(), *m_panels, m_tvPage, m_radioPage,
                                   *m_runner, this);
+    m_editCommands = new EditCommands(db, *m_navigation, *m_panels, m_tvPage, m_radioPage, *m_runner, this);
 }
 
 bool TfrmMain::isModified() const

@@ -18,6 +18,7 @@ class CommandRunner;
 class DataGrid;
 class Dialogs;
 class DockPanels;
+class EditCommands;
 class FavouritesPage;
 class FileCommands;
 class MainToolbar;
@@ -27,6 +28,7 @@ class QTabWidget;
 class RemovableDrives;
 class ServicePage;
 class TableModel;
+class TimerCommands;
 class TimerPage;
 class TrayIcon;
 class WindowDisplay;
@@ -77,6 +79,8 @@ public:
     vantrel::CFdu &document() const { return *m_doc; }
     FileCommands &fileCommands() const { return *m_fileCommands; }
     Navigation &navigation() const { return *m_navigation; }
+    EditCommands &editCommands() const { return *m_editCommands; }
+    TimerCommands &timerCommands() const { return *m_timerCommands; }
     CommandRunner &commandRunner() const { return *m_runner; }
     MainToolbar &toolbar() const { return *m_toolbar; }
     DockPanels &panels() const { return *m_panels; }
@@ -142,6 +146,8 @@ private:
     ChangeTracker *m_tracker = nullptr;
     FileCommands *m_fileCommands = nullptr;
     Navigation *m_navigation = nullptr;
+    EditCommands *m_editCommands = nullptr;
+    TimerCommands *m_timerCommands = nullptr;
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -11,6 +11,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "datagrid.h"
 #include "editorfixture.h"
 #include "qtestregistry.h"
 #include "tablemodel.h"
@@ -196,6 +197,9 @@ private slots:
         editor.show();
         editor.openSampleCopy();
         QTableView *transponders = grid(editor, "TpDBGrid");
+        // The window gives this grid's Ctrl+Del to its menu's delete item;
+        // without it the grid deletes on its own, after asking.
+        qobject_cast<DataGrid *>(transponders)->setDeleteCommand({});
         const int before = editor.db->TrTable.totalRecordCount();
         focusCell(transponders, 2, 1);
         const std::int32_t code = transponders->model()->index(2, 0).data(TableModel::CodeRole).toInt();
