@@ -20,6 +20,7 @@
 #include "dockpanels.h"
 #include "editcommands.h"
 #include "editorsettings.h"
+#include "favourites.h"
 #include "favouritespage.h"
 #include "filecommands.h"
 #include "maintoolbar.h"
@@ -252,6 +253,7 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     m_navigation = new Navigation(db, m_pages, m_toolbar->filterItem(), *m_panels, m_tvPage, m_radioPage,
                                   *m_runner, this);
     m_editCommands = new EditCommands(db, *m_navigation, *m_panels, m_tvPage, m_radioPage, *m_runner, this);
+    m_favourites = new Favourites(db, *m_doc, m_favouritesPage, *m_navigation, *m_runner, this);
 }
 
 bool TfrmMain::isModified() const

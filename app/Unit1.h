@@ -19,6 +19,7 @@ class DataGrid;
 class Dialogs;
 class DockPanels;
 class EditCommands;
+class Favourites;
 class FavouritesPage;
 class FileCommands;
 class MainToolbar;
@@ -79,6 +80,7 @@ public:
     vantrel::CFdu &document() const { return *m_doc; }
     FileCommands &fileCommands() const { return *m_fileCommands; }
     Navigation &navigation() const { return *m_navigation; }
+    Favourites &favourites() const { return *m_favourites; }
     EditCommands &editCommands() const { return *m_editCommands; }
     TimerCommands &timerCommands() const { return *m_timerCommands; }
     CommandRunner &commandRunner() const { return *m_runner; }
@@ -146,6 +148,7 @@ private:
     ChangeTracker *m_tracker = nullptr;
     FileCommands *m_fileCommands = nullptr;
     Navigation *m_navigation = nullptr;
+    Favourites *m_favourites = nullptr;
     EditCommands *m_editCommands = nullptr;
     TimerCommands *m_timerCommands = nullptr;
     bool m_shown = false;
