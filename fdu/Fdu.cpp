@@ -194,7 +194,19 @@ void CFdu::Reset()
 
 FduResult CFdu::ReadFile(const std::string &path, std::vector<std::uint8_t> &image)
 {
-    releaseImage(image);
+    // The caller's buffer is read into as it is (a buffer of the right size
+    // from an earlier read costs no new memory); whatever fails leaves it empty.
+    struct EmptyUnlessRead
+    {
+        std::vector<std::uint8_t> &image;
+        bool read = false;
+        ~EmptyUnlessRead()
+        {
+            if (!read)
+                releaseImage(image);
+        }
+    } guard{image};
+
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         throw FduError("Cannot open \"" + path + "\": " + systemError(errno));
@@ -214,25 +226,21 @@ FduResult CFdu::ReadFile(const std::string &path, std::vector<std::uint8_t> &ima
     try {
         image.resize(FileSize);
     } catch (const std::bad_alloc &) {
-        releaseImage(image);
         return FduInsufficientMemory;
     }
-    if (readFully(file.get(), image.data(), image.size()) < FileSize) {
-        releaseImage(image);
+    if (readFully(file.get(), image.data(), image.size()) < FileSize)
         return FduFileCrashed;
-    }
-    if (image.size() <= RootMarkerOffset || image[RootMarkerOffset] != RootMarker) {
-        releaseImage(image);
+    if (image.size() <= RootMarkerOffset || image[RootMarkerOffset] != RootMarker)
         return FduInvalidFormat;
-    }
     FileName = path;
+    guard.read = true;
     return FduOk;
 }
 
 FduLoadOutcome CFdu::Load(const std::string &path)
 {
     FduLoadOutcome outcome;
-    std::vector<std::uint8_t> image;
+    std::vector<std::uint8_t> &image = m_image;
     RootBlocks.clear();
     try {
         const FduResult result = ReadFile(path, image);
@@ -245,7 +253,6 @@ FduLoadOutcome CFdu::Load(const std::string &path)
             return outcome;
         }
         const bool accepted = ParseBlock(*this, std::span<const std::uint8_t>(image).subspan(LeadInSize), 0);
-        releaseImage(image);
         if (!accepted) {
             // Nothing of a rejected root may stay in the tables.
             m_db.ReopenTables();

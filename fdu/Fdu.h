@@ -178,6 +178,10 @@ public:
 private:
     TDM_7zi &m_db;
     FduMessages *m_messages;
+    // The file image of the last load, kept for the next one: reading into
+    // memory that is already mapped spares faulting in and zeroing a fresh
+    // copy of the file every time.
+    std::vector<std::uint8_t> m_image;
 };
 
 // Appends s to list and returns its index from 0.

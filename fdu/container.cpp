@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <limits>
 #include <stdexcept>
 
@@ -66,6 +67,30 @@ bool favGroupsFit(const Block &block)
         return false;
     const std::size_t bytes = r.u16(0);
     return bytes <= MaxFavGroupBytes && SectionHead + bytes <= r.size();
+}
+
+// UnpackBlock into a buffer of the caller; false where UnpackBlock gives none.
+bool unpackInto(const BlockHeader &header, std::span<const std::uint8_t> packedData, InflateBuffer &out)
+{
+    if (header.packed != 1 || header.check > MaxUnpackedLength)
+        return false;
+    InflateLimited(packedData, header.check, out);
+    return !out.empty() && out.size() >= header.check;
+}
+
+// One buffer per depth of nesting, kept from block to block and from one
+// load to the next: a load unpacks megabytes, and memory freshly taken from
+// the system has to be faulted in and zeroed page by page, which cost more
+// than the inflating itself.
+InflateBuffer &unpackBuffer(int depth)
+{
+    // A deque: growing it for a deeper level leaves the buffers of the
+    // levels above, which are still being read, where they are.
+    thread_local std::deque<InflateBuffer> buffers;
+    const auto at = static_cast<std::size_t>(depth);
+    if (buffers.size() <= at)
+        buffers.resize(at + 1);
+    return buffers[at];
 }
 
 bool containerFits(const Block &block, int depth)
@@ -167,12 +192,13 @@ bool ParseBlock(CFdu &doc, std::span<const std::uint8_t> region, int depth)
     const std::span<const std::uint8_t> data = r.slice(BlockHeaderSize, h.length);
 
     if (h.packed != 0) {
-        // The copy lives only while this block is read. Its header would
-        // carry check 0, so it is dispatched without a checksum test.
-        const std::optional<std::vector<std::uint8_t>> copy = UnpackBlock(h, data);
-        if (!copy)
+        // The copy is read before the next block of its depth is unpacked
+        // into the same buffer. Its header would carry check 0, so it is
+        // dispatched without a checksum test.
+        InflateBuffer &copy = unpackBuffer(depth);
+        if (!unpackInto(h, data, copy))
             return false;
-        return dispatchBlock(doc, Block{h.id, *copy}, depth);
+        return dispatchBlock(doc, Block{h.id, std::span<const std::uint8_t>(copy.data(), copy.size())}, depth);
     }
     if (h.check != 0 && BlockChecksum(data) != h.check)
         return false;
@@ -182,12 +208,10 @@ bool ParseBlock(CFdu &doc, std::span<const std::uint8_t> region, int depth)
 std::optional<std::vector<std::uint8_t>> UnpackBlock(const BlockHeader &header,
                                                      std::span<const std::uint8_t> packedData)
 {
-    if (header.packed != 1 || header.check > MaxUnpackedLength)
+    InflateBuffer out;
+    if (!unpackInto(header, packedData, out))
         return std::nullopt;
-    std::vector<std::uint8_t> out = InflateLimited(packedData, header.check);
-    if (out.empty() || out.size() < header.check)
-        return std::nullopt;
-    return out;
+    return std::vector<std::uint8_t>(out.begin(), out.end());
 }
 
 bool WalkContainer(CFdu &doc, const Block &block, int depth)

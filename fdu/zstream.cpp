@@ -39,7 +39,11 @@ InflateStream::~InflateStream()
     inflateEnd(&m_stream);
 }
 
-std::vector<std::uint8_t> InflateLimited(std::span<const std::uint8_t> packed, std::size_t limit)
+namespace
+{
+
+template <typename Buffer>
+void inflateInto(std::span<const std::uint8_t> packed, std::size_t limit, Buffer &out)
 {
     if (packed.size() > std::numeric_limits<uInt>::max())
         throwZlibError();
@@ -49,18 +53,18 @@ std::vector<std::uint8_t> InflateLimited(std::span<const std::uint8_t> packed, s
     z.next_in = packed.data();
     z.avail_in = static_cast<uInt>(packed.size());
 
-    std::vector<std::uint8_t> out;
+    // Room the buffer has from before counts as room; beyond it the output
+    // grows from a first step sized by the packed bytes.
+    const std::size_t first = std::max(InitialOutput, packed.size() * ExpectedRatio);
+    out.resize(std::min(limit, std::max(out.size(), first)));
     std::size_t produced = 0;
     std::array<std::uint8_t, 4096> scratch{};
 
     for (;;) {
         bool intoScratch = produced >= limit;
         if (!intoScratch) {
-            if (produced == out.size()) {
-                const std::size_t first = std::max(InitialOutput, packed.size() * ExpectedRatio);
-                const std::size_t grown = out.empty() ? first : out.size() * 2;
-                out.resize(std::min(limit, grown));
-            }
+            if (produced == out.size())
+                out.resize(std::min(limit, out.size() * 2));
             const std::size_t room = std::min<std::size_t>(out.size() - produced, std::numeric_limits<uInt>::max());
             z.next_out = out.data() + produced;
             z.avail_out = static_cast<uInt>(room);
@@ -81,7 +85,20 @@ std::vector<std::uint8_t> InflateLimited(std::span<const std::uint8_t> packed, s
     }
 
     out.resize(produced);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> InflateLimited(std::span<const std::uint8_t> packed, std::size_t limit)
+{
+    std::vector<std::uint8_t> out;
+    inflateInto(packed, limit, out);
     return out;
+}
+
+void InflateLimited(std::span<const std::uint8_t> packed, std::size_t limit, InflateBuffer &out)
+{
+    inflateInto(packed, limit, out);
 }
 
 std::vector<std::uint8_t> DeflateLevel9(std::span<const std::uint8_t> data)

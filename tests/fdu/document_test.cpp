@@ -191,6 +191,52 @@ TEST_F(DocumentTest, ZlibErrorEndsTheLoadKeepingWhatWasRead)
     EXPECT_EQ(doc.VersionText, "before");
 }
 
+TEST_F(DocumentTest, ReadFileReplacesTheImageAndEmptiesItOnFailure)
+{
+    const Bytes small = fileWith({versionBlock("small")});
+    const Bytes big = fileWith({versionBlock("big")}, 70000);
+    Bytes image(5000, 0x77);
+    ASSERT_EQ(doc.ReadFile(put("small.fdu", small), image), vantrel::FduOk);
+    EXPECT_EQ(image, small);
+    ASSERT_EQ(doc.ReadFile(put("big.fdu", big), image), vantrel::FduOk);
+    EXPECT_EQ(image, big);
+    ASSERT_EQ(doc.ReadFile(put("small.fdu", small), image), vantrel::FduOk);
+    EXPECT_EQ(image, small);
+
+    EXPECT_EQ(doc.ReadFile(put("zeros.fdu", Bytes(1500, 0)), image), vantrel::FduInvalidFormat);
+    EXPECT_TRUE(image.empty());
+    image = big;
+    EXPECT_THROW(doc.ReadFile(dir.file("missing.fdu"), image), vantrel::FduError);
+    EXPECT_TRUE(image.empty());
+}
+
+TEST_F(DocumentTest, EachLoadReadsLikeAFirstOneWhateverCameBefore)
+{
+    // Packed blocks of very different sizes, so that the buffers a load
+    // keeps for the next one have to grow, shrink and grow again.
+    struct File
+    {
+        char fill;
+        std::size_t length;
+        std::size_t minSize;
+    };
+    const File files[] = {{'a', 300000, 0}, {'b', 40, 0}, {'c', 120000, 900000}, {'d', 7, 0}};
+    for (const File &f : files) {
+        const Bytes bytes = fileWith(
+            {packedBlock(vantrel::VersionBlockId, Bytes(f.length, static_cast<std::uint8_t>(f.fill))),
+             packedBlock(vantrel::PreservedBlockId, preservedData(noise(1836, static_cast<std::uint32_t>(f.length))))},
+            f.minSize);
+        const std::string path = put("file.fdu", bytes);
+        ASSERT_TRUE(doc.Load(path).loaded()) << f.fill;
+        vantrel::TDM_7zi freshDb;
+        CFdu fresh(freshDb);
+        ASSERT_TRUE(fresh.Load(path).loaded()) << f.fill;
+        EXPECT_EQ(doc.VersionText, std::string(f.length, f.fill));
+        EXPECT_EQ(doc.PreservedArea, fresh.PreservedArea) << f.fill;
+        EXPECT_EQ(doc.FileSize, bytes.size()) << f.fill;
+    }
+}
+
 TEST_F(DocumentTest, RootBlockReportBelongsToTheLastLoad)
 {
     ASSERT_TRUE(doc.Load(put("two.fdu", fileWith({versionBlock("a"), versionBlock("b")}))).loaded());
