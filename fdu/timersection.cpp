@@ -1,10 +1,9 @@
 // TimerBlock (0xFD050200): event timers with hour/minute bytes and Modified
 // Julian Dates; a timer names its service by kind and place in its block.
-#include <array>
 #include <cstdlib>
-#include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "DataModule_7zi.h"
@@ -47,51 +46,43 @@ std::int32_t decimalDigit(unsigned digit)
 // records, of the given kind and number N. Filtering the table once per timer
 // would rebuild its whole view each time; one pass over the unfiltered view
 // answers every timer of the block the same way and leaves the filter empty,
-// as the per-timer filters would.
+// as the per-timer filters would. The pass looks only for the kinds and
+// numbers the block's timers name, and ends when it has found them all.
 class ServiceFinder
 {
 public:
-    explicit ServiceFinder(Table &services)
+    // The timers of records (count of them) name their services.
+    ServiceFinder(Table &services, ByteReader &records, std::uint32_t count)
         : m_services(services)
     {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            const std::size_t at = RecordsOffset + TimerRecordSize * i;
+            if (records.u16(at + 2) == 0)
+                continue;
+            const std::int32_t kind = (records.u8(at + 16) & 0x0F) == 0 ? 1 : 0;
+            m_wanted.insert(key(kind, std::int32_t{records.u16(at + 10)} + 1));
+        }
     }
 
-    // kind is 0 (radio) or 1 (TV), as the mode byte gives it.
+    // kind and number as code() is asked for them: kind 0 or 1, number from 0.
     std::int32_t code(std::int32_t kind, std::int32_t number)
     {
         if (!m_built)
             build();
-        const std::int64_t n = std::int64_t{number} + 1;
-        const std::vector<std::optional<std::int32_t>> &first = m_first[kind != 0 ? 1 : 0];
-        if (n >= 0 && static_cast<std::uint64_t>(n) < first.size())
-            return first[static_cast<std::size_t>(n)].value_or(0);
-        const auto it = m_other.find(key(kind, static_cast<std::int32_t>(n)));
-        return it == m_other.end() ? 0 : it->second;
+        const auto it = m_found.find(key(kind, number + 1));
+        return it == m_found.end() ? 0 : it->second;
     }
 
 private:
-    // The readers number each kind 1, 2, 3, ..., so N almost always indexes
-    // a table as long as the view; the rare N outside it goes to a map.
     void build()
     {
         m_built = true;
         m_services.setFilter("");
-        const int rows = m_services.recordCount();
-        for (auto &first : m_first)
-            first.assign(static_cast<std::size_t>(rows) + 1, std::nullopt);
-        for (int r = 0; r < rows; ++r) {
+        for (int r = 0, rows = m_services.recordCount(); r < rows && m_found.size() < m_wanted.size(); ++r) {
             const RecordView svc = m_services.row(r);
-            const std::int32_t kind = svc.asInt(SvcF::TypCh);
-            if (kind != 0 && kind != 1)
-                continue;  // no timer names such a service
-            const std::int32_t n = svc.asInt(SvcF::N);
-            if (n >= 0 && n <= rows) {
-                std::optional<std::int32_t> &slot = m_first[static_cast<std::size_t>(kind)][static_cast<std::size_t>(n)];
-                if (!slot)
-                    slot = svc.asInt(SvcF::Code);
-            } else {
-                m_other.try_emplace(key(kind, n), svc.asInt(SvcF::Code));
-            }
+            const std::uint64_t k = key(svc.asInt(SvcF::TypCh), svc.asInt(SvcF::N));
+            if (m_wanted.contains(k))
+                m_found.try_emplace(k, svc.asInt(SvcF::Code));
         }
     }
 
@@ -102,8 +93,8 @@ private:
 
     Table &m_services;
     bool m_built = false;
-    std::array<std::vector<std::optional<std::int32_t>>, 2> m_first;  // by kind, then N
-    std::unordered_map<std::uint64_t, std::int32_t> m_other;
+    std::unordered_set<std::uint64_t> m_wanted;
+    std::unordered_map<std::uint64_t, std::int32_t> m_found;
 };
 
 }  // namespace
@@ -113,8 +104,8 @@ bool ReadTimerBlock(CFdu &doc, const Block &block)
     TDM_7zi &db = doc.db();
     Table &timers = db.AlarmTable;
     ByteReader in(block.data);
-    ServiceFinder services(db.ServiceTable);
     const std::uint32_t count = in.u16(0);
+    ServiceFinder services(db.ServiceTable, in, count);
     for (std::uint32_t i = 0; i < count; ++i) {
         const std::size_t at = RecordsOffset + TimerRecordSize * i;
         const std::uint16_t startDate = in.u16(at + 2);
