@@ -22,10 +22,8 @@ Table::Impl::Impl(Table &owner, std::string tableName, std::vector<FieldDef> fie
 {
 }
 
-void Table::Impl::aboutToChange(const TableChange &change)
+void Table::Impl::tellAboutToChange(const TableChange &change)
 {
-    if (disableCount > 0)
-        changedWhileDisabled = true;
     ++notifying;
     // Observers may add or remove observers from inside the call; indexes
     // stay valid because removal only blanks entries while notifying.
@@ -37,10 +35,8 @@ void Table::Impl::aboutToChange(const TableChange &change)
         dropBlankedObservers();
 }
 
-void Table::Impl::changed(const TableChange &change)
+void Table::Impl::tellChanged(const TableChange &change)
 {
-    if (disableCount > 0)
-        changedWhileDisabled = true;
     ++notifying;
     for (std::size_t i = 0; i < observers.size(); ++i) {
         if (TableObserver *o = observers[i])

@@ -222,8 +222,24 @@ struct Table::Impl
     std::vector<std::byte> spareImage;
 
     // --- notifications ---
-    void aboutToChange(const TableChange &change);
-    void changed(const TableChange &change);
+    // Without observers (a load, with every data source unbound) a change
+    // only marks a suspended table as changed.
+    void aboutToChange(const TableChange &change)
+    {
+        if (disableCount > 0)
+            changedWhileDisabled = true;
+        if (!observers.empty())
+            tellAboutToChange(change);
+    }
+    void changed(const TableChange &change)
+    {
+        if (disableCount > 0)
+            changedWhileDisabled = true;
+        if (!observers.empty())
+            tellChanged(change);
+    }
+    void tellAboutToChange(const TableChange &change);
+    void tellChanged(const TableChange &change);
     void detached();  // control updates have just become suspended
     void dropBlankedObservers();
     bool observed() const { return !observers.empty(); }
