@@ -240,7 +240,8 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && m_appendOnDown
-        && m_model != nullptr && state() != EditingState && currentIndex().row() == m_model->rowCount() - 1) {
+        && m_model != nullptr && state() != EditingState && m_model->rowCount() > 0
+        && currentIndex().row() == m_model->rowCount() - 1) {
         emit appendRequested();
         event->accept();
         return;

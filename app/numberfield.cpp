@@ -14,7 +14,10 @@ NumberField::NumberField(const QString &name, QWidget *parent)
     setRange(0, INT_MAX);
     setKeyboardTracking(false);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
+    // Sized for positions, not for the largest integer: the panel toolbars
+    // must keep room for their other controls.
     setMinimumWidth(64);
+    setMaximumWidth(80);
 }
 
 void NumberField::showValue(int value)
