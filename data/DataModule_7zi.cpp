@@ -1,5 +1,7 @@
 #include "DataModule_7zi.h"
 
+#include <algorithm>
+
 #include "text1251.h"
 
 namespace vantrel
@@ -179,14 +181,41 @@ void TDM_7zi::deleteWhere(Table &table, std::string_view expression)
     DetachControls();
     try {
         table.setFilter(expression);
-        table.first();
-        while (!table.eof())
-            table.remove();
+        if (&table == &ServiceTable) {
+            deleteServicesInView();
+        } else if (!table.beforeDelete) {
+            table.removeViewRecords();
+        } else {
+            table.first();
+            while (!table.eof())
+                table.remove();
+        }
     } catch (...) {
         AttachControls();
         throw;
     }
     AttachControls();
+}
+
+// What deleting the services of the view one by one leaves, done at once:
+// their favourite entries go with them, and the favourites stay filtered to
+// the last service deleted. The entries' own rule (clearing the service's
+// group bit) has nothing left to do when the service goes too.
+void TDM_7zi::deleteServicesInView()
+{
+    std::vector<std::int32_t> codes;
+    codes.reserve(static_cast<std::size_t>(ServiceTable.recordCount()));
+    for (int row = 0; row < ServiceTable.recordCount(); ++row)
+        codes.push_back(ServiceTable.row(row).asInt(SvcF::Code));
+    if (codes.empty())
+        return;
+    const std::int32_t last = codes.back();
+    std::sort(codes.begin(), codes.end());
+    FavTable.removeRecords([&codes](const RecordView &entry) {
+        return std::binary_search(codes.begin(), codes.end(), entry.asInt(FavF::Service_Code));
+    });
+    ServiceTable.removeViewRecords();
+    FavTable.setFilter("Service_Code = " + std::to_string(last));
 }
 
 void TDM_7zi::DeleteServicesWhere(std::string_view expression)

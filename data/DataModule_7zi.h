@@ -95,6 +95,7 @@ private:
     void installTimerRules();
     void fillValueLists();
     void deleteWhere(Table &table, std::string_view expression);
+    void deleteServicesInView();
 
     Display *m_display = nullptr;
     const Clock *m_clock = nullptr;

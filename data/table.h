@@ -169,6 +169,17 @@ public:
     // During an insert the pending record is all it deletes (a cancel). Throws
     // TableError when there is no current record.
     void remove();
+    // Deletes in one pass every posted record `which` accepts, filtered out
+    // or not, without beforeDelete: for mass deletions whose caller does at
+    // once what the rule would do record by record. `which` only reads.
+    // Observers hear one Removed change per record, as if the records were
+    // deleted one by one in stored order (positions counted so), each with
+    // row -1, then one Reset of the view. The current record stays current
+    // when it survives; otherwise the record now at its row does. Returns
+    // the number of records deleted.
+    int removeRecords(const std::function<bool(const RecordView &)> &which);
+    // The same for every record of the view.
+    int removeViewRecords();
 
     // Setters work on the pending buffer (TableError "Dataset not in edit or
     // insert mode" otherwise). Text is cut to the field size. Each setter fires

@@ -148,6 +148,9 @@ struct Table::Impl
     void restoreCursor();
 
     // --- edits ---
+    // Deletes the records whose slot ids are marked, in one pass over the
+    // stored order and the view (removeRecords). Returns how many went.
+    int removeMarked(const std::vector<bool> &marked);
     // Commits the pending buffer (beforePost, unique index, notifications,
     // afterPost). Returns the record it committed while that is still
     // posted, or null: nothing pending, a rule ended the edit, or a rule

@@ -310,6 +310,65 @@ TEST_F(RecordRules, DeleteServicesWhereRemovesExactlyTheMatchesAndKeepsTheFilter
     EXPECT_EQ(db.ServiceTable.totalRecordCount(), 2);
 }
 
+// Mass deletion takes a shorter way than deleting the services one by one
+// through their rule; both must leave the same tables and filters.
+TEST(RecordRulesMassDelete, DeleteServicesWhereLeavesWhatOneByOneDeletionsLeave)
+{
+    struct Case
+    {
+        const char *sort;  // of the services while deleting
+        const char *where;
+    };
+    for (const Case c : {Case{"", "TpIdx=7"}, Case{"Name", "TpIdx=7"}, Case{"", "TpIdx=99"}, Case{"", "SatIdx=1"}}) {
+        SCOPED_TRACE(std::string(c.sort) + " / " + c.where);
+        RecordingDisplay displays[2];
+        TDM_7zi bulk{&displays[0]};
+        TDM_7zi single{&displays[1]};
+        for (TDM_7zi *db : {&bulk, &single}) {
+            for (int i = 0; i < 12; ++i) {
+                db->ServiceTable.append();
+                db->ServiceTable.setText(SvcF::Name, "Svc" + std::to_string((i * 7) % 12));
+                db->ServiceTable.setInt(SvcF::TpIdx, i % 3 == 0 ? 3 : 7);
+                db->ServiceTable.setInt(SvcF::FavIdx, i % 2 == 0 ? 0x5 : 0x0);
+                db->ServiceTable.post();
+            }
+            for (int i = 0; i < 12; i += 2) {
+                for (std::int32_t group : {0, 2}) {
+                    db->FavTable.append();
+                    db->FavTable.setInt(FavF::GroupFav_Code, group);
+                    db->FavTable.setInt(FavF::Service_Code, i);
+                    db->FavTable.post();
+                }
+            }
+            db->FavTable.setFilter("GroupFav_Code=2");
+            db->ServiceTable.setSort(c.sort, false);
+        }
+
+        bulk.DeleteServicesWhere(c.where);
+        single.DetachControls();
+        single.ServiceTable.setFilter(c.where);
+        for (single.ServiceTable.first(); !single.ServiceTable.eof();)
+            single.ServiceTable.remove();
+        single.AttachControls();
+
+        for (Table TDM_7zi::*table : {&TDM_7zi::ServiceTable, &TDM_7zi::FavTable}) {
+            const Table &a = bulk.*table;
+            const Table &b = single.*table;
+            SCOPED_TRACE(a.name());
+            EXPECT_EQ(a.filter(), b.filter());
+            EXPECT_EQ(a.recordCount(), b.recordCount());
+            ASSERT_EQ(a.totalRecordCount(), b.totalRecordCount());
+            for (int pos = 1; pos <= a.totalRecordCount(); ++pos) {
+                const RecordView x = a.atPosition(pos);
+                const RecordView y = b.atPosition(pos);
+                for (int f = 0; f < a.fieldCount(); ++f)
+                    EXPECT_EQ(x.asText(f), y.asText(f)) << "position " << pos << ", field " << f;
+                EXPECT_EQ(a.findByCode(x.asInt(0)).isNull(), false);
+            }
+        }
+    }
+}
+
 TEST_F(RecordRules, HousekeepingLeavesTheTimerTableAlone)
 {
     db.AlarmTable.setFilter("alarmMode=1");
