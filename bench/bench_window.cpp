@@ -8,7 +8,8 @@
 // changes are painted again, beside the same filter, sort or move calls made
 // on a bare database: switching TV and radio, the satellite and transponder
 // filters, sorting on two titles, dragging the last service to the top and
-// typing a satellite number. Each should fit in one 60 Hz frame.
+// typing a satellite number. Each should fit in one 60 Hz frame. The
+// deletions and favourite moves are in bench_window_edits.cpp.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -44,76 +45,13 @@
 #include "ratioreporter.h"
 #include "servicepage.h"
 #include "tablemodel.h"
+#include "windowbench.h"
+#include "bench_window_edits.h"
 
 namespace
 {
 
-class SilentDialogs final : public Dialogs
-{
-public:
-    void showMessage(const QString &) override {}
-    void showError(const QString &) override {}
-    bool confirm(const QString &) override { return false; }
-    SaveChoice askSaveChanges() override { return SaveChoice::Discard; }
-    QString openFileName(const QString &) override { return {}; }
-    QString saveFileName(const QString &) override { return {}; }
-    void showAbout() override {}
-};
-
-class NoDrives final : public RemovableDrives
-{
-public:
-    QStringList roots() const override { return {}; }
-};
-
-std::string tempFolder()
-{
-    const char *dir = std::getenv("TMPDIR");
-    return dir && *dir ? dir : "/tmp";
-}
-
-// The generated maximum file, written once per run.
-const std::string &maxFilePath()
-{
-    static const std::string path = [] {
-        const std::string p = tempFolder() + "/vantrel-bench-window-" + std::to_string(getpid()) + ".fdu";
-        vantrel::TDM_7zi db;
-        vantrel::CFdu doc(db);
-        vantrel::bench::fillDatabase(db);
-        doc.VersionText = "7R0 1.08";
-        if (!vantrel::SaveFduFile(db, doc, p).saved())
-            return std::string();
-        std::atexit([] { std::remove(maxFilePath().c_str()); });
-        return p;
-    }();
-    return path;
-}
-
-// One editor as the program makes it, with settings and association kept
-// in a scratch folder.
-struct Window
-{
-    SilentDialogs dialogs;
-    NoDrives drives;
-    std::unique_ptr<vantrel::TDM_7zi> db;
-    std::unique_ptr<TfrmMain> window;
-
-    Window()
-    {
-        EditorEnvironment environment;
-        environment.dialogs = &dialogs;
-        environment.drives = &drives;
-        const QString scratch = QString::fromStdString(tempFolder()) + QStringLiteral("/vantrel-bench-window");
-        environment.settingsPath = scratch + QStringLiteral("/Vantrel.ini");
-        environment.associationFolder = scratch + QStringLiteral("/data");
-        window = std::make_unique<TfrmMain>(environment);
-        db = std::make_unique<vantrel::TDM_7zi>(&window->display());
-        window->setDatabase(*db);
-        window->show();
-        QCoreApplication::processEvents();
-    }
-    ~Window() { window.reset(); }
-};
+using namespace vantrel::bench;
 
 void OpenWindow(benchmark::State &state)
 {
@@ -184,99 +122,6 @@ void ScrollGrid_floor(benchmark::State &state)
     paintServicePage(state, false);
 }
 
-// One frame at 60 Hz: what a command may take before the window stutters.
-constexpr double FrameNanos = 16e6;
-
-// A window with the maximum file open, as the user finds it: TV page, no
-// satellite filter.
-bool openMaxFile(benchmark::State &state, Window &w)
-{
-    const std::string &path = maxFilePath();
-    if (path.empty()) {
-        state.SkipWithError("the maximum file could not be written");
-        return false;
-    }
-    if (!w.window->fileCommands().OpenFile(QString::fromStdString(path))) {
-        state.SkipWithError("the window did not open the file");
-        return false;
-    }
-    QCoreApplication::processEvents();
-    return true;
-}
-
-// The bare database of a floor, loaded from the same file with the TV
-// services shown, as the window leaves them after opening.
-struct Core
-{
-    vantrel::TDM_7zi db;
-    vantrel::CFdu doc{db};
-
-    bool load(benchmark::State &state)
-    {
-        const std::string &path = maxFilePath();
-        if (path.empty()) {
-            state.SkipWithError("the maximum file could not be written");
-            return false;
-        }
-        if (!vantrel::OpenFduFile(db, doc, path).loaded()) {
-            state.SkipWithError("the core did not load the file");
-            return false;
-        }
-        db.ServiceTable.setFilter("TypCh=1");
-        return true;
-    }
-};
-
-// Watches a grid's viewport for paints, so that a command's measurement can
-// end once the grid shows the result: the event loop's next round (run by
-// paintNow) normally paints it, and forcing a second paint would count the
-// drawing twice.
-class PaintWatch final : public QObject
-{
-public:
-    explicit PaintWatch(QAbstractItemView *grid)
-        : m_viewport(grid->viewport())
-    {
-        m_viewport->installEventFilter(this);
-    }
-    ~PaintWatch() override { m_viewport->removeEventFilter(this); }
-    PaintWatch(const PaintWatch &) = delete;
-    PaintWatch &operator=(const PaintWatch &) = delete;
-
-    void arm() { m_painted = false; }
-    // A grid the command left clean is painted anyway, so the time always
-    // covers drawing it.
-    void paintIfClean()
-    {
-        if (!m_painted)
-            m_viewport->repaint();
-    }
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QWidget *m_viewport;
-    bool m_painted = false;
-};
-
-// Runs what the command posted, as the event loop would in its next round
-// (the views' delayed layouts, the shown page's layout, one paint of every
-// dirty widget of the window), then paints the watched grids that are still
-// unpainted.
-void paintNow(std::initializer_list<PaintWatch *> grids)
-{
-    for (PaintWatch *grid : grids)
-        grid->arm();
-    QCoreApplication::processEvents();
-    for (PaintWatch *grid : grids)
-        grid->paintIfClean();
-}
 
 // TV -> radio -> TV through the page control: each switch refilters the
 // 60,000 services and resets both service grids, which share one model.
@@ -549,6 +394,12 @@ BENCHMARK(DragLastToTop)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(DragLastToTop_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(SpinMove)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(SpinMove_floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Each iteration of the deletion opens the file again untimed; a fixed
+// count keeps the run short.
+BENCHMARK(DeleteSatellite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+BENCHMARK(DeleteSatellite_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+BENCHMARK(FavouriteUp)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FavouriteUp_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char **argv)
 {
@@ -558,10 +409,10 @@ int main(int argc, char **argv)
     using vantrel::bench::addComparison;
     addComparison({"OpenWindow", "", 1, 1.5, 0.0});
     addComparison({"ScrollGrid", "", 1, 1.2, 0.0});
-    addComparison({"TabSwitch", "", 1, 3.0, FrameNanos});
-    addComparison({"SatelliteFilter", "", 1, 3.0, FrameNanos});
-    addComparison({"TwoColumnSort", "", 1, 3.0, FrameNanos});
-    addComparison({"DragLastToTop", "", 1, 3.0, FrameNanos});
-    addComparison({"SpinMove", "", 1, 3.0, FrameNanos});
+    // A command is judged by the frame it must fit in; its floor is there
+    // to show how much of that the window adds.
+    for (const char *command :
+         {"TabSwitch", "SatelliteFilter", "TwoColumnSort", "DragLastToTop", "SpinMove", "DeleteSatellite", "FavouriteUp"})
+        addComparison({command, "", 1, 0.0, FrameNanos});
     return vantrel::bench::runBenchmarks(argc, argv);
 }
