@@ -13,6 +13,8 @@ ChangeTracker::ChangeTracker(vantrel::TDM_7zi &db, QObject *parent)
 
 ChangeTracker::~ChangeTracker()
 {
+    if (m_paused)
+        return;
     for (vantrel::Table *table : m_tables)
         table->removeObserver(this);
 }
@@ -25,11 +27,22 @@ void ChangeTracker::setModified(bool modified)
     emit modifiedChanged(modified);
 }
 
+void ChangeTracker::setPaused(bool paused)
+{
+    if (m_paused == paused)
+        return;
+    m_paused = paused;
+    for (vantrel::Table *table : m_tables) {
+        if (paused)
+            table->removeObserver(this);
+        else
+            table->addObserver(this);
+    }
+}
+
 void ChangeTracker::tableChanged(const vantrel::Table &, const vantrel::TableChange &change)
 {
     using Kind = vantrel::TableChange::Kind;
-    if (m_paused)
-        return;
     switch (change.kind) {
     case Kind::Inserted:
     case Kind::Removed:

@@ -25,8 +25,9 @@ public:
 
     bool isModified() const { return m_modified; }
     void setModified(bool modified);
-    // While paused, changes are not counted. Pauses do not nest.
-    void setPaused(bool paused) { m_paused = paused; }
+    // While paused, changes are not counted: the tracker leaves the tables,
+    // so a load's thousands of posts cost it nothing. Pauses do not nest.
+    void setPaused(bool paused);
 
 signals:
     void modifiedChanged(bool modified);

@@ -380,8 +380,11 @@ void SpinMove_floor(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(OpenWindow_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The first opens of a process also fault in the tables' memory and fill
+// the font and style caches; both sides warm up first, so the ratio shows
+// what the window adds to every open.
+BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
+BENCHMARK(OpenWindow_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
 BENCHMARK(ScrollGrid)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ScrollGrid_floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(TabSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
