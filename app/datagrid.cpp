@@ -73,6 +73,9 @@ void DataGrid::bindModel(TableModel *model)
     if (model == nullptr)
         return;
     connect(model, &TableModel::currentRowChanged, this, &DataGrid::followTableCurrentRow);
+    connect(model, &QAbstractItemModel::modelReset, this, &DataGrid::fitContentsLater);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &DataGrid::fitContentsLater);
+    connect(model, &QAbstractItemModel::dataChanged, this, &DataGrid::fitContentsLater);
     applyDefaultWidths();
     m_fittedWidth = -1;
     fitColumnsToWidth();
@@ -87,9 +90,23 @@ void DataGrid::applyDefaultWidths()
     }
 }
 
+void DataGrid::setColumnsFitContents(bool fit)
+{
+    m_fitContents = fit;
+    if (fit && m_model != nullptr)
+        resizeColumnsToContents();
+}
+
+void DataGrid::fitContentsLater()
+{
+    // Once the view has taken the new rows in.
+    if (m_fitContents)
+        QMetaObject::invokeMethod(this, &QTableView::resizeColumnsToContents, Qt::QueuedConnection);
+}
+
 void DataGrid::fitColumnsToWidth()
 {
-    if (m_model == nullptr)
+    if (m_model == nullptr || m_fitContents)
         return;
     const int available = viewport()->width();
     if (available <= 0 || available == m_fittedWidth)

@@ -35,6 +35,11 @@ public:
     // Pick lists of the lookup columns; value lists of plain columns are added here.
     LookupDelegate *lookupDelegate() const { return m_delegate; }
 
+    // Columns sized to what they show (title and values) instead of sharing
+    // the grid's width, with a scroll bar when they do not fit: for short
+    // lists with many columns, such as the timers.
+    void setColumnsFitContents(bool fit);
+
     void setCommandRunner(CommandRunner *runner) { m_runner = runner; }
     void setDeleteAllowed(bool allowed) { m_deleteAllowed = allowed; }
     // Title clicks sort the table (TpDBGridTitleClick).
@@ -95,6 +100,7 @@ protected:
 private:
     void applyDefaultWidths();
     void fitColumnsToWidth();
+    void fitContentsLater();
     void followTableCurrentRow(int row);
 
     int dataRowAt(const QPoint &position) const;
@@ -114,4 +120,5 @@ private:
     bool m_deleteAllowed = false;
     bool m_followingTable = false;
     int m_fittedWidth = -1;
+    bool m_fitContents = false;
 };

@@ -346,12 +346,13 @@ void DockPanels::applyNamedValues(const EditorSettings::NamedValues &values)
 
 void DockPanels::bind(vantrel::TDM_7zi &db, TableModel *, CommandRunner *runner)
 {
-    auto add = [runner](QToolBar *bar, const QString &label, BoundPickList *pick, const QString &name) {
+    auto add = [runner](QToolBar *bar, const QString &label, BoundPickList *pick, const QString &name,
+                        int characters = 6) {
         bar->addWidget(new QLabel(label, bar));
         pick->setObjectName(name);
         pick->setAccessibleName(label.trimmed());
         pick->setCommandRunner(runner);
-        pick->setMinimumContentsLength(6);
+        pick->setMinimumContentsLength(characters);
         bar->addWidget(pick);
     };
     auto *lnb = new BoundPickList(db.SatelliteTable_DataSource, QStringLiteral("Lnb_Index"), db.LnbTable,
@@ -360,7 +361,9 @@ void DockPanels::bind(vantrel::TDM_7zi &db, TableModel *, CommandRunner *runner)
     lnb->setDropDownColumns({QStringLiteral("N"), QStringLiteral("Diseqc10Name"), QStringLiteral("Diseqc11Name"),
                              QStringLiteral("Freq"), QStringLiteral("LowFreq"), QStringLiteral("HighFreq")},
                             400);
-    add(toolBar(Satellite), QStringLiteral(" LNB "), lnb, QStringLiteral("SatLnbPickList"));
+    // An LNB shows as its number: three digits leave the satellite bar room
+    // for "Clear LNB" at the panel's docked width.
+    add(toolBar(Satellite), QStringLiteral(" LNB "), lnb, QStringLiteral("SatLnbPickList"), 3);
     add(toolBar(Lnb), QStringLiteral(" Typ LNB "),
         new BoundPickList(db.LnbTable_DataSource, QStringLiteral("Type"), db.TypLNBMode, QStringLiteral("Code"),
                           QStringLiteral("Name"), toolBar(Lnb)),

@@ -13,6 +13,8 @@ TimerPage::TimerPage(QWidget *parent)
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     m_grid = new DataGrid(QStringLiteral("DBGridEh1"), this);
+    // Eight columns of dates, times and names do not share a narrow page.
+    m_grid->setColumnsFitContents(true);
     layout->addWidget(m_grid, 1);
 
     m_weekdays = new QGroupBox(QStringLiteral("Дни недели"), this);
