@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 
 #include "commandrunner.h"
+#include "currentrecordchange.h"
 #include "tablemodel.h"
 
 namespace
@@ -105,25 +106,8 @@ void BoundCheckBox::write(bool checked)
 
 void BoundCheckBox::tableChanged(const vantrel::Table &table, const vantrel::TableChange &change)
 {
-    using Kind = vantrel::TableChange::Kind;
-    // Deleting the last record leaves no current record without a
-    // CurrentChanged, so a removal is shown too.
-    switch (change.kind) {
-    case Kind::CurrentChanged:
-    case Kind::Reset:
-    case Kind::Removed:
-    case Kind::Inserted:
+    if (changesCurrentRecord(table, change))
         showCurrent();
-        break;
-    case Kind::Updated: {
-        const vantrel::RecordView current = table.current();
-        if (!current.isNull() && current.asInt(0) == change.code)
-            showCurrent();
-        break;
-    }
-    case Kind::Moved:
-        break;
-    }
 }
 
 void BoundCheckBox::tableDetached(const vantrel::Table &)

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "commandrunner.h"
+#include "currentrecordchange.h"
 #include "fieldtext.h"
 #include "tablemodel.h"
 
@@ -223,24 +224,8 @@ void BoundPickList::tableChanged(const vantrel::Table &table, const vantrel::Tab
         reloadItems();
     if (&table != m_edited.table())
         return;
-    // Deleting the last record leaves no current record without a
-    // CurrentChanged, so a removal is shown too.
-    switch (change.kind) {
-    case Kind::CurrentChanged:
-    case Kind::Reset:
-    case Kind::Removed:
-    case Kind::Inserted:
+    if (changesCurrentRecord(table, change))
         showCurrent();
-        break;
-    case Kind::Updated: {
-        const vantrel::RecordView current = table.current();
-        if (!current.isNull() && current.asInt(0) == change.code)
-            showCurrent();
-        break;
-    }
-    case Kind::Moved:
-        break;
-    }
 }
 
 void BoundPickList::tableDetached(const vantrel::Table &)
