@@ -16,6 +16,7 @@
 #include "documentio.h"
 #include "editcommands.h"
 #include "editorfixture.h"
+#include "gridinput.h"
 #include "maintoolbar.h"
 #include "navigation.h"
 #include "qtestregistry.h"
@@ -34,25 +35,6 @@ using vantrel::Table;
 DataGrid *grid(const Editor &editor, const QString &name)
 {
     return editor.window->findChild<DataGrid *>(name);
-}
-
-// The row is scrolled into view first, as a user would.
-QPoint rowCentre(QTableView *view, int row)
-{
-    const QModelIndex index = view->model()->index(row, 1);
-    view->scrollTo(index);
-    return view->visualRect(index).center();
-}
-
-void clickRow(QTableView *view, int row)
-{
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(view, row));
-}
-
-void clickTab(Editor &editor, int index)
-{
-    QTabBar *bar = editor.window->pageControl()->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
 }
 
 void clickFilter(Editor &editor)

@@ -17,6 +17,7 @@
 
 #include "datagrid.h"
 #include "editorfixture.h"
+#include "gridinput.h"
 #include "favourites.h"
 #include "favouritespage.h"
 #include "fieldtext.h"
@@ -42,25 +43,6 @@ QTabWidget *kindTabs(const Editor &editor)
     return editor.window->findChild<QTabWidget *>(QStringLiteral("glPageControl2"));
 }
 
-// The row is scrolled into view first, as a user would.
-QPoint rowCentre(QTableView *view, int row)
-{
-    const QModelIndex index = view->model()->index(row, 1);
-    view->scrollTo(index);
-    return view->visualRect(index).center();
-}
-
-void clickRow(QTableView *view, int row)
-{
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(view, row));
-}
-
-void clickTab(QTabWidget *tabs, int index)
-{
-    QTabBar *bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
-}
-
 // A click on the toolbar button of the item with this object name.
 void clickItem(const Editor &editor, const QString &name)
 {
@@ -69,21 +51,6 @@ void clickItem(const Editor &editor, const QString &name)
     auto *bar = qobject_cast<QToolBar *>(item->parent());
     QVERIFY(bar != nullptr && bar->isVisible());
     QTest::mouseClick(bar->widgetForAction(item), Qt::LeftButton);
-}
-
-// Presses on one row, drags over the rows between and releases on another,
-// as a user's mouse does.
-void dragRow(QTableView *view, int from, int to)
-{
-    QWidget *viewport = view->viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowCentre(view, from));
-    const int step = from < to ? 1 : -1;
-    for (int row = from; row != to + step; row += step) {
-        QMouseEvent move(QEvent::MouseMove, rowCentre(view, row), viewport->mapToGlobal(rowCentre(view, row)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowCentre(view, to));
 }
 
 // Opens menu as the services' context menu opens it, then clicks the item
@@ -123,15 +90,6 @@ QList<MenuItem> openedItems(QMenu *menu)
 QString groupName(const vantrel::TDM_7zi &db, int group)
 {
     return FieldText::decode(db.GroupFavTable.findByCode(group).asText(GroupF::Name));
-}
-
-// Codes of the table's records in stored order.
-QList<int> storedCodes(const Table &table)
-{
-    QList<int> codes;
-    for (int position = 1; position <= table.totalRecordCount(); ++position)
-        codes << table.atPosition(position).asInt(0);
-    return codes;
 }
 
 // The list shown: its entries' Codes and numbers, first row first.

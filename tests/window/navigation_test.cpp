@@ -14,6 +14,7 @@
 #include "dockpanels.h"
 #include "documentio.h"
 #include "editorfixture.h"
+#include "gridinput.h"
 #include "gridheader.h"
 #include "maintoolbar.h"
 #include "navigation.h"
@@ -38,22 +39,6 @@ NumberField *numberField(const Editor &editor, const char *name)
     return editor.window->findChild<NumberField *>(QString::fromLatin1(name));
 }
 
-QPoint rowCentre(QTableView *view, int row, int column = 1)
-{
-    return view->visualRect(view->model()->index(row, column)).center();
-}
-
-void clickRow(QTableView *view, int row)
-{
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, rowCentre(view, row));
-}
-
-void clickTab(Editor &editor, int index)
-{
-    QTabBar *bar = editor.window->pageControl()->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
-}
-
 void clickTitle(QTableView *view, const char *field)
 {
     auto *model = qobject_cast<TableModel *>(view->model());
@@ -67,38 +52,6 @@ void clickFilter(Editor &editor)
 {
     QAction *filter = editor.window->toolbar().filterItem();
     QTest::mouseClick(editor.window->toolbar().toolBar()->widgetForAction(filter), Qt::LeftButton);
-}
-
-// Presses on one row, drags over the rows between and releases on another,
-// as a user's mouse does.
-void dragRow(QTableView *view, int from, int to)
-{
-    QWidget *viewport = view->viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowCentre(view, from));
-    const int step = from < to ? 1 : -1;
-    for (int row = from; row != to + step; row += step) {
-        QMouseEvent move(QEvent::MouseMove, rowCentre(view, row), viewport->mapToGlobal(rowCentre(view, row)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &move);
-    }
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowCentre(view, to));
-}
-
-// Codes of the table's records in stored order.
-QList<int> storedCodes(const vantrel::Table &table)
-{
-    QList<int> codes;
-    for (int position = 1; position <= table.totalRecordCount(); ++position)
-        codes << table.atPosition(position).asInt(0);
-    return codes;
-}
-
-void typeNumber(NumberField *field, const QString &text)
-{
-    field->setFocus();
-    field->findChild<QLineEdit *>()->selectAll();
-    QTest::keyClicks(field->findChild<QLineEdit *>(), text);
-    QTest::keyClick(field->findChild<QLineEdit *>(), Qt::Key_Return);
 }
 
 std::string filterOf(const vantrel::Table &table)

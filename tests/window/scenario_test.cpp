@@ -25,6 +25,7 @@
 #include "documentio.h"
 #include "editcommands.h"
 #include "editorfixture.h"
+#include "gridinput.h"
 #include "favouritespage.h"
 #include "fieldtext.h"
 #include "navigation.h"
@@ -79,12 +80,6 @@ void clickCell(QTableView *view, int row, int column = 1)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cellCentre(view, row, column));
 }
 
-void clickTab(QTabWidget *tabs, int index)
-{
-    QTabBar *bar = tabs->tabBar();
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(index).center());
-}
-
 // A click on the button of item on bar; false when the bar does not show it.
 [[nodiscard]] bool clickButton(QToolBar *bar, QAction *item)
 {
@@ -136,15 +131,6 @@ void typeText(QWidget *widget, const QString &text)
     return replaceEditorText(view, text);
 }
 
-void typeNumber(NumberField *field, const QString &text)
-{
-    auto *line = field->findChild<QLineEdit *>();
-    field->setFocus();
-    line->selectAll();
-    QTest::keyClicks(line, text);
-    QTest::keyClick(line, Qt::Key_Return);
-}
-
 // A right click on row and the context menu request the platform makes of
 // it: the menu that opened, null when none did.
 QMenu *openMenu(QTableView *view, int row)
@@ -187,14 +173,6 @@ QAction *itemNamed(const QMenu *menu, const QString &name)
 }
 
 // --- the tables, as the file keeps them ---
-
-QList<std::int32_t> storedCodes(const Table &table)
-{
-    QList<std::int32_t> codes;
-    for (int position = 1; position <= table.totalRecordCount(); ++position)
-        codes << table.atPosition(position).asInt(0);
-    return codes;
-}
 
 QString satelliteRef(const TDM_7zi &db, std::int32_t code)
 {
