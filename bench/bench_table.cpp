@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "ratioreporter.h"
 #include "schema.h"
 #include "servicesample.h"
+#include "tablesort.h"
 
 namespace
 {
@@ -317,6 +319,71 @@ void SortTwoFields_floor(benchmark::State &state)
     }
 }
 
+// --- SortNameThenId: the two title clicks of the service grid, Name and
+// then Name;SvcId; the stored order comes back untimed ---
+
+// Codes of the rows in view order.
+std::vector<std::int32_t> rowCodes(const Table &table)
+{
+    std::vector<std::int32_t> codes;
+    codes.reserve(static_cast<std::size_t>(table.recordCount()));
+    for (int row = 0; row < table.recordCount(); ++row)
+        codes.push_back(table.row(row).asInt(SvcF::Code));
+    return codes;
+}
+
+// The plain vector sorted the straightforward way: a stable comparison sort
+// on the text order, then again with SvcId added.
+void sortedByNameThenId(const std::vector<ServiceRow> &rows, std::vector<int> &order)
+{
+    order.resize(rows.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = static_cast<int>(i);
+    const auto name = [&](int i) { return std::string_view(rows[static_cast<std::size_t>(i)].name); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return vantrel::compareText(name(a), name(b)) < 0; });
+    benchmark::DoNotOptimize(order.data());
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        if (const int c = vantrel::compareText(name(a), name(b)))
+            return c < 0;
+        return rows[static_cast<std::size_t>(a)].svcId < rows[static_cast<std::size_t>(b)].svcId;
+    });
+}
+
+void SortNameThenId(benchmark::State &state)
+{
+    Table &table = services("");
+    table.setSort("Name", false);
+    table.setSort("Name;SvcId", false);
+    std::vector<int> expected;
+    sortedByNameThenId(populated().rows, expected);
+    const std::vector<std::int32_t> codes = rowCodes(table);
+    table.setSort("", false);
+    if (!std::equal(codes.begin(), codes.end(), expected.begin(), expected.end())) {
+        state.SkipWithError(
+            "setSort(\"Name;SvcId\") after setSort(\"Name\") gave another order than a stable sort");
+        return;
+    }
+    for (auto _ : state) {
+        table.setSort("Name", false);
+        table.setSort("Name;SvcId", false);
+        state.PauseTiming();
+        table.setSort("", false);
+        state.ResumeTiming();
+    }
+}
+
+void SortNameThenId_floor(benchmark::State &state)
+{
+    const std::vector<ServiceRow> &rows = populated().rows;
+    std::vector<int> order;
+    for (auto _ : state) {
+        sortedByNameThenId(rows, order);
+        benchmark::DoNotOptimize(order.data());
+        benchmark::ClobberMemory();
+    }
+}
+
 // --- MoveEndToFront: the last record becomes the first, and back ---
 
 void MoveEndToFront(benchmark::State &state)
@@ -393,6 +460,8 @@ BENCHMARK(RecordCount);
 BENCHMARK(RecordCount_floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(SortTwoFields)->Unit(benchmark::kMillisecond);
 BENCHMARK(SortTwoFields_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortNameThenId)->Unit(benchmark::kMillisecond);
+BENCHMARK(SortNameThenId_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(MoveEndToFront)->Unit(benchmark::kMicrosecond);
 BENCHMARK(MoveEndToFront_floor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Walk)->Unit(benchmark::kMicrosecond);
@@ -405,6 +474,7 @@ int main(int argc, char **argv)
     addComparison({"SetFilter", "", 1, 3.0, 0.0});
     addComparison({"RecordCount", "", 1, 0.0, 0.0});
     addComparison({"SortTwoFields", "", 1, 2.0, 0.0});
+    addComparison({"SortNameThenId", "", 1, 1.0, 0.0});
     addComparison({"MoveEndToFront", "", 1, 0.0, 0.0});
     addComparison({"Walk", "", 1, 3.0, 0.0});
     return vantrel::bench::runBenchmarks(argc, argv);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "fieldvalue.h"
 #include "recordlayout.h"
@@ -57,39 +60,105 @@ std::uint64_t floatKey(double v)
     return (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
 }
 
-// The first eight folded bytes, most significant first; texts whose keys
-// differ are ordered by them, equal keys need the full comparison.
-std::uint64_t textKey(std::string_view s)
-{
-    std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        key = (key << 8) | (i < s.size() ? foldTable[byteAt(s, i)] : 0u);
-    return key;
-}
-
 int sign(bool less, bool greater)
 {
     return less ? -1 : (greater ? 1 : 0);
+}
+
+std::uint64_t bigEndian(const unsigned char (&bytes)[8])
+{
+#if defined(__GNUC__)
+    std::uint64_t v;
+    std::memcpy(&v, bytes, sizeof v);
+    if constexpr (std::endian::native == std::endian::little)
+        v = __builtin_bswap64(v);
+    return v;
+#else
+    std::uint64_t v = 0;
+    for (const unsigned char b : bytes)
+        v = (v << 8) | b;
+    return v;
+#endif
+}
+
+// Eight bytes of a text from `start` on, most significant first, zero past
+// its end: as they are, or folded to upper case.
+std::uint64_t rawChunk(std::string_view s, std::size_t start)
+{
+    unsigned char bytes[8] = {};
+    if (start < s.size())
+        std::memcpy(bytes, s.data() + start, std::min<std::size_t>(8, s.size() - start));
+    return bigEndian(bytes);
+}
+
+std::uint64_t foldedChunk(std::string_view s, std::size_t start)
+{
+    unsigned char bytes[8] = {};
+    if (start + 8 <= s.size()) {
+        for (std::size_t i = 0; i < 8; ++i)
+            bytes[i] = foldTable[byteAt(s, start + i)];
+    } else {
+        for (std::size_t i = start; i < s.size(); ++i)
+            bytes[i - start] = foldTable[byteAt(s, i)];
+    }
+    return bigEndian(bytes);
+}
+
+std::uint64_t load64(const char *p)
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Position of the first of eight bytes that differ in x, the XOR of two
+// loaded words (not zero).
+std::size_t firstDifference(std::uint64_t x)
+{
+    if constexpr (std::endian::native == std::endian::little)
+        return static_cast<std::size_t>(std::countr_zero(x)) / 8;
+    else
+        return static_cast<std::size_t>(std::countl_zero(x)) / 8;
 }
 
 }  // namespace
 
 int compareText(std::string_view a, std::string_view b)
 {
+    // Folded bytes can only differ where the bytes themselves do, so the
+    // search for a difference skips equal stretches eight bytes at a time
+    // (the last eight of the shorter text for its end): texts next to each
+    // other in a sorted list share long beginnings.
     const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const unsigned char x = foldTable[byteAt(a, i)];
-        const unsigned char y = foldTable[byteAt(b, i)];
-        if (x != y)
-            return x < y ? -1 : 1;
+    std::size_t i = 0;
+    while (i < n) {
+        if (n >= 8) {
+            const std::size_t at = std::min(i, n - 8);
+            std::uint64_t x = load64(a.data() + at) ^ load64(b.data() + at);
+            // Bytes before i are known not to differ after folding.
+            if constexpr (std::endian::native == std::endian::little)
+                x >>= 8 * (i - at);
+            else
+                x <<= 8 * (i - at);
+            if (x == 0) {
+                i = at + 8;
+                continue;
+            }
+            i += firstDifference(x);
+        } else if (a[i] == b[i]) {
+            ++i;
+            continue;
+        }
+        const unsigned char fx = foldTable[byteAt(a, i)];
+        const unsigned char fy = foldTable[byteAt(b, i)];
+        if (fx != fy)
+            return fx < fy ? -1 : 1;
+        ++i;
     }
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (a[i] != b[i])
-            return byteAt(a, i) < byteAt(b, i) ? -1 : 1;
-    }
-    return 0;
+    const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+    return sign(c < 0, c > 0);
 }
 
 TableSort::TableSort(const Table &table, const RecordLayout &layout, std::vector<int> fields, bool descending)
@@ -98,8 +167,27 @@ TableSort::TableSort(const Table &table, const RecordLayout &layout, std::vector
     , m_fields(std::move(fields))
     , m_descending(descending)
 {
-    for (const int field : m_fields)
-        m_types.push_back(layout.slot(field).type);
+    // compareText as steps: the folded bytes eight at a time (zero past the
+    // end, which no folded byte is, so a shorter text sorts first), the
+    // length for texts that differ only by trailing zero bytes, then the
+    // bytes themselves for texts equal without case.
+    for (const int field : m_fields) {
+        m_firstStep.push_back(m_steps.size());
+        const FieldSlot &slot = layout.slot(field);
+        if (slot.type != FieldType::Text) {
+            m_steps.push_back({StepKind::Value, field, 0});
+        } else if (slot.kind != FieldKind::Data) {
+            m_steps.push_back({StepKind::ComputedText, field, 0});
+        } else {
+            const std::uint32_t chunks = (slot.capacity + 7) / 8;
+            for (std::uint32_t c = 0; c < chunks; ++c)
+                m_steps.push_back({StepKind::FoldedText, field, c});
+            m_steps.push_back({StepKind::TextLength, field, 0});
+            for (std::uint32_t c = 0; c < chunks; ++c)
+                m_steps.push_back({StepKind::RawText, field, c});
+        }
+    }
+    m_firstStep.push_back(m_steps.size());
 }
 
 Value TableSort::computedValue(int field, const std::byte *record) const
@@ -114,38 +202,59 @@ Value TableSort::computedValue(int field, const std::byte *record) const
     }
 }
 
-std::uint64_t TableSort::keyOf(std::size_t f, const std::byte *record) const
+void TableSort::loadKeys(const Step &step, std::byte *const *records, std::size_t begin, std::size_t end,
+                         std::uint64_t *keys) const
 {
-    const int field = m_fields[f];
-    const FieldSlot &slot = m_layout.slot(field);
-    std::uint64_t key = 0;
-    if (slot.kind == FieldKind::Data) {
-        switch (slot.type) {
-        case FieldType::Float:
-            key = floatKey(RecordLayout::readFloat(record, slot.offset));
-            break;
-        case FieldType::Boolean:
-            key = RecordLayout::readBool(record, slot.offset) ? 1 : 0;
-            break;
-        case FieldType::Text:
-            key = textKey(RecordLayout::readText(record, slot));
-            break;
-        default:
-            key = intKey(RecordLayout::readInt(record, slot.offset));
-            break;
-        }
-    } else {
-        const Value v = computedValue(field, record);
-        if (const auto *i = std::get_if<std::int32_t>(&v))
-            key = intKey(*i);
-        else if (const auto *d = std::get_if<double>(&v))
-            key = floatKey(*d);
-        else if (const auto *b = std::get_if<bool>(&v))
-            key = *b ? 1 : 0;
-        else
-            key = textKey(std::get<std::string>(v));
+    // One loop per kind of step, the kind decided once per run.
+    const FieldSlot &slot = m_layout.slot(step.field);
+    const std::uint64_t flip = m_descending ? ~std::uint64_t{0} : 0;
+    const std::size_t start = std::size_t{8} * step.chunk;
+    switch (step.kind) {
+    case StepKind::FoldedText:
+        for (std::size_t i = begin; i < end; ++i)
+            keys[i] = foldedChunk(RecordLayout::readText(records[i], slot), start) ^ flip;
+        return;
+    case StepKind::TextLength:
+        for (std::size_t i = begin; i < end; ++i)
+            keys[i] = RecordLayout::readText(records[i], slot).size() ^ flip;
+        return;
+    case StepKind::RawText:
+        for (std::size_t i = begin; i < end; ++i)
+            keys[i] = rawChunk(RecordLayout::readText(records[i], slot), start) ^ flip;
+        return;
+    case StepKind::ComputedText:
+        return;  // compared as whole texts, see orderRunOnText
+    case StepKind::Value:
+        break;
     }
-    return m_descending ? ~key : key;
+    if (slot.kind != FieldKind::Data) {
+        for (std::size_t i = begin; i < end; ++i) {
+            const Value v = computedValue(step.field, records[i]);
+            std::uint64_t key;
+            if (const auto *n = std::get_if<std::int32_t>(&v))
+                key = intKey(*n);
+            else if (const auto *d = std::get_if<double>(&v))
+                key = floatKey(*d);
+            else
+                key = std::get<bool>(v) ? 1 : 0;
+            keys[i] = key ^ flip;
+        }
+        return;
+    }
+    switch (slot.type) {
+    case FieldType::Float:
+        for (std::size_t i = begin; i < end; ++i)
+            keys[i] = floatKey(RecordLayout::readFloat(records[i], slot.offset)) ^ flip;
+        return;
+    case FieldType::Boolean:
+        for (std::size_t i = begin; i < end; ++i)
+            keys[i] = (RecordLayout::readBool(records[i], slot.offset) ? 1 : 0) ^ flip;
+        return;
+    default:
+        for (std::size_t i = begin; i < end; ++i)
+            keys[i] = intKey(RecordLayout::readInt(records[i], slot.offset)) ^ flip;
+        return;
+    }
 }
 
 int TableSort::compareField(std::size_t f, const std::byte *a, const std::byte *b) const
@@ -209,151 +318,242 @@ int TableSort::compare(const std::byte *a, const std::byte *b) const
     return 0;
 }
 
+// Working memory of a sort, indexed like the records being sorted.
+struct SortScratch
+{
+    std::vector<std::uint64_t> keys;
+    std::vector<std::uint64_t> otherKeys;
+    std::vector<std::byte *> otherRecords;
+
+    void fit(std::size_t n)
+    {
+        if (keys.size() < n) {
+            keys.resize(n);
+            otherKeys.resize(n);
+            otherRecords.resize(n);
+        }
+    }
+};
+
+namespace
+{
+
+// The fresh pages of the working memory for a large table cost about as
+// much as the sort itself, so the memory is kept from one sort to the next.
+// A sort started while another one runs (by a calculated field) brings its
+// own.
+thread_local SortScratch keptScratch;
+thread_local bool keptScratchBusy = false;
+
+class ScratchLease
+{
+public:
+    explicit ScratchLease(std::size_t n)
+        : m_kept(!keptScratchBusy)
+    {
+        if (m_kept)
+            keptScratchBusy = true;
+        scratch().fit(n);
+    }
+    ~ScratchLease()
+    {
+        if (m_kept)
+            keptScratchBusy = false;
+    }
+    ScratchLease(const ScratchLease &) = delete;
+    ScratchLease &operator=(const ScratchLease &) = delete;
+
+    SortScratch &scratch() { return m_kept ? keptScratch : m_own; }
+
+private:
+    bool m_kept;
+    SortScratch m_own;
+};
+
+// Sorts records[begin, end) on keys[begin, end), keeping the order of equal
+// keys. Radix sort a byte at a time from the highest byte in which the keys
+// differ, passing over the bytes they share (the high bytes of small
+// numbers, the common beginnings of texts) and stopping where a group is
+// down to one record; short groups by insertion.
+void stableSortByKey(std::uint64_t *keys, std::byte **records, std::size_t begin, std::size_t end,
+                     std::uint64_t *otherKeys, std::byte **otherRecords)
+{
+    const std::size_t n = end - begin;
+    if (n <= 32) {
+        for (std::size_t i = begin + 1; i < end; ++i) {
+            const std::uint64_t key = keys[i];
+            std::byte *const record = records[i];
+            std::size_t j = i;
+            for (; j > begin && keys[j - 1] > key; --j) {
+                keys[j] = keys[j - 1];
+                records[j] = records[j - 1];
+            }
+            keys[j] = key;
+            records[j] = record;
+        }
+        return;
+    }
+    std::uint64_t differing = 0;
+    for (std::size_t i = begin + 1; i < end; ++i)
+        differing |= keys[i] ^ keys[begin];
+    if (differing == 0)
+        return;
+    const unsigned shift = static_cast<unsigned>(63 - std::countl_zero(differing)) / 8 * 8;
+    std::array<std::uint32_t, 256> next{};
+    for (std::size_t i = begin; i < end; ++i)
+        ++next[(keys[i] >> shift) & 0xFF];
+    std::uint32_t sum = 0;
+    for (std::uint32_t &c : next) {
+        const std::uint32_t here = c;
+        c = sum;
+        sum += here;
+    }
+    for (std::size_t i = begin; i < end; ++i) {
+        const std::size_t to = begin + next[(keys[i] >> shift) & 0xFF]++;
+        otherKeys[to] = keys[i];
+        otherRecords[to] = records[i];
+    }
+    std::copy(otherKeys + begin, otherKeys + end, keys + begin);
+    std::copy(otherRecords + begin, otherRecords + end, records + begin);
+    if (shift == 0)
+        return;
+    for (std::size_t i = begin; i < end;) {
+        const std::size_t groupEnd = begin + next[(keys[i] >> shift) & 0xFF];
+        if (groupEnd - i >= 2)
+            stableSortByKey(keys, records, i, groupEnd, otherKeys, otherRecords);
+        i = groupEnd;
+    }
+}
+
+}  // namespace
+
+void TableSort::orderRun(std::byte **records, std::size_t begin, std::size_t end, std::size_t step,
+                         SortScratch &scratch) const
+{
+    // Each step orders the records the earlier ones left equal, and hands
+    // on the groups it leaves equal in turn; most records are alone in
+    // their group after a step or two, and the later steps never see them.
+    while (end - begin >= 2 && step < m_steps.size()) {
+        const Step &s = m_steps[step];
+        if (s.kind == StepKind::ComputedText) {
+            orderRunOnText(records, begin, end, step, scratch);
+            return;
+        }
+        std::uint64_t *keys = scratch.keys.data();
+        loadKeys(s, records, begin, end, keys);
+        stableSortByKey(keys, records, begin, end, scratch.otherKeys.data(), scratch.otherRecords.data());
+        ++step;
+        if (keys[begin] == keys[end - 1])
+            continue;  // all equal: the next step takes the whole run
+        for (std::size_t i = begin; i < end;) {
+            std::size_t j = i + 1;
+            while (j < end && keys[j] == keys[i])
+                ++j;
+            if (j - i >= 2)
+                orderRun(records, i, j, step, scratch);
+            i = j;
+        }
+        return;
+    }
+}
+
+void TableSort::orderRunOnText(std::byte **records, std::size_t begin, std::size_t end, std::size_t step,
+                               SortScratch &scratch) const
+{
+    const int field = m_steps[step].field;
+    const std::size_t n = end - begin;
+    std::vector<std::string> texts(n);
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        texts[i] = std::get<std::string>(computedValue(field, records[begin + i]));
+        order[i] = static_cast<std::uint32_t>(i);
+    }
+    const auto textOrder = [&](std::uint32_t a, std::uint32_t b) {
+        const int c = compareText(texts[a], texts[b]);
+        return m_descending ? -c : c;
+    };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return textOrder(a, b) < 0; });
+    std::byte **placed = scratch.otherRecords.data() + begin;
+    for (std::size_t i = 0; i < n; ++i)
+        placed[i] = records[begin + order[i]];
+    std::copy(placed, placed + n, records + begin);
+    for (std::size_t i = 0; i < n;) {
+        std::size_t j = i + 1;
+        while (j < n && textOrder(order[i], order[j]) == 0)
+            ++j;
+        if (j - i >= 2)
+            orderRun(records, begin + i, begin + j, step + 1, scratch);
+        i = j;
+    }
+}
+
 void TableSort::sort(std::vector<std::byte *> &records) const
 {
-    // The keys are taken out of the records once into a compact array, so
-    // the comparisons of the sort read neighbouring memory instead of
-    // chasing record pointers; only equal text prefixes go back to the
-    // records. The index breaks ties, which keeps the stored order among
-    // equal records while allowing the faster unstable sort.
-    struct Entry
-    {
-        std::uint64_t k0;
-        std::uint64_t k1;
-        std::uint32_t index;
-    };
+    if (records.size() < 2)
+        return;
+    ScratchLease lease(records.size());
+    orderRun(records.data(), 0, records.size(), 0, lease.scratch());
+}
+
+bool TableSort::refine(std::vector<std::byte *> &records, std::size_t orderedFields,
+                       const std::function<std::int32_t(const std::byte *)> &storedIndex) const
+{
+    orderedFields = std::min(orderedFields, m_fields.size());
     const std::size_t n = records.size();
-    const std::size_t keyCount = m_fields.size();
-    if (n < 2 || keyCount == 0)
-        return;
-    const std::size_t extraCount = keyCount > 2 ? keyCount - 2 : 0;
-    std::vector<Entry> entries(n);
-    std::vector<std::uint64_t> extra(n * extraCount);
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::byte *r = records[i];
-        entries[i].k0 = keyOf(0, r);
-        entries[i].k1 = keyCount > 1 ? keyOf(1, r) : 0;
-        entries[i].index = static_cast<std::uint32_t>(i);
-        for (std::size_t f = 2; f < keyCount; ++f)
-            extra[i * extraCount + f - 2] = keyOf(f, r);
-    }
-
-    bool anyText = false;
-    bool anyFloat = false;
-    for (const FieldType type : m_types) {
-        anyText = anyText || type == FieldType::Text;
-        anyFloat = anyFloat || type == FieldType::Float;
-    }
-
-    if (!anyText && !anyFloat && keyCount <= 2) {
-        // Integer-like keys take 32 bits each (the complement of a descending
-        // key too), so two of them pack into one word and a stable sort on it
-        // alone keeps the stored order among equal records.
-        struct Packed
-        {
-            std::uint64_t key;
-            std::uint32_t index;
-        };
-        std::vector<Packed> packed(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::uint64_t high = entries[i].k0 & 0xFFFFFFFFu;
-            const std::uint64_t low = entries[i].k1 & 0xFFFFFFFFu;
-            packed[i] = {(high << 32) | low, static_cast<std::uint32_t>(i)};
+    const auto compareOrdered = [&](const std::byte *a, const std::byte *b) {
+        for (std::size_t f = 0; f < orderedFields; ++f) {
+            if (const int c = compareField(f, a, b))
+                return c;
         }
-        std::stable_sort(packed.begin(), packed.end(),
-                         [](const Packed &a, const Packed &b) { return a.key < b.key; });
-        std::vector<std::byte *> sorted(n);
-        for (std::size_t i = 0; i < n; ++i)
-            sorted[i] = records[packed[i].index];
-        records.swap(sorted);
-        return;
-    }
-
-    if (!anyText && keyCount <= 2) {
-        std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
-            if (a.k0 != b.k0)
-                return a.k0 < b.k0;
-            if (a.k1 != b.k1)
-                return a.k1 < b.k1;
-            return a.index < b.index;
-        });
-    } else {
-        // Stored texts whose first eight bytes tie (network names shared by
-        // many transponders, names with a common prefix) are compared in
-        // full from a side table: per record the folded text padded to the
-        // field size, its length, then the raw text padded. Two memcmp calls
-        // on neighbouring memory then give the exact order of compareText.
-        struct TextColumn
-        {
-            bool present = false;  // computed texts have none
-            std::size_t width = 0;
-            std::vector<unsigned char> bytes;
-        };
-        std::vector<TextColumn> columns(keyCount);
-        for (std::size_t f = 0; f < keyCount; ++f) {
-            const FieldSlot &slot = m_layout.slot(m_fields[f]);
-            if (slot.kind != FieldKind::Data || slot.type != FieldType::Text)
-                continue;
-            TextColumn &column = columns[f];
-            column.present = true;
-            column.width = slot.capacity;
-            const std::size_t stride = 2 * column.width + 1;
-            column.bytes.assign(n * stride, 0);
-            for (std::size_t i = 0; i < n; ++i) {
-                const std::string_view text = RecordLayout::readText(records[i], slot);
-                unsigned char *out = column.bytes.data() + i * stride;
-                for (std::size_t k = 0; k < text.size(); ++k) {
-                    out[k] = foldTable[byteAt(text, k)];
-                    out[column.width + 1 + k] = byteAt(text, k);
-                }
-                out[column.width] = static_cast<unsigned char>(text.size());
-            }
-        }
-        const auto tieLess = [&](std::size_t f, std::uint32_t ia, std::uint32_t ib, int &result) {
-            if (m_types[f] != FieldType::Text)
+        return 0;
+    };
+    // The groups of records equal on the ordered fields, found while making
+    // sure that the records are in order on them. The records are read in
+    // sorted order, scattered over memory; the first field of the ones a
+    // few steps ahead is fetched early.
+    const FieldSlot &first = m_layout.slot(m_fields[0]);
+    const bool fetchAhead = first.kind == FieldKind::Data && orderedFields > 0;
+    constexpr std::size_t ahead = 8;
+    std::vector<std::pair<std::size_t, std::size_t>> groups;
+    std::size_t groupStart = 0;
+    for (std::size_t i = 1; i <= n; ++i) {
+        int c = -1;
+        if (i < n) {
+#if defined(__GNUC__)
+            if (fetchAhead && i + ahead < n)
+                __builtin_prefetch(records[i + ahead] + first.offset);
+#endif
+            c = compareOrdered(records[i - 1], records[i]);
+            if (c > 0)
                 return false;
-            const TextColumn &column = columns[f];
-            if (!column.present) {
-                result = compareField(f, records[ia], records[ib]);
-            } else {
-                const std::size_t stride = 2 * column.width + 1;
-                const unsigned char *x = column.bytes.data() + ia * stride;
-                const unsigned char *y = column.bytes.data() + ib * stride;
-                int c = std::memcmp(x, y, column.width + 1);
-                if (c == 0)
-                    c = std::memcmp(x + column.width + 1, y + column.width + 1, column.width);
-                result = m_descending ? -c : c;
-            }
-            return result != 0;
-        };
-        std::sort(entries.begin(), entries.end(), [&](const Entry &a, const Entry &b) {
-            int c = 0;
-            if (a.k0 != b.k0)
-                return a.k0 < b.k0;
-            if (tieLess(0, a.index, b.index, c))
-                return c < 0;
-            if (keyCount > 1) {
-                if (a.k1 != b.k1)
-                    return a.k1 < b.k1;
-                if (tieLess(1, a.index, b.index, c))
-                    return c < 0;
-            }
-            for (std::size_t f = 2; f < keyCount; ++f) {
-                const std::uint64_t x = extra[a.index * extraCount + f - 2];
-                const std::uint64_t y = extra[b.index * extraCount + f - 2];
-                if (x != y)
-                    return x < y;
-                if (tieLess(f, a.index, b.index, c))
-                    return c < 0;
-            }
-            return a.index < b.index;
-        });
+        }
+        if (c != 0) {
+            if (i - groupStart >= 2)
+                groups.emplace_back(groupStart, i);
+            groupStart = i;
+        }
     }
+    if (groups.empty())
+        return true;
 
-    std::vector<std::byte *> sorted(n);
-    for (std::size_t i = 0; i < n; ++i)
-        sorted[i] = records[entries[i].index];
-    records.swap(sorted);
+    // Within a group the order starts from the stored one, as in sort(); the
+    // rows may hold a group in another (reversed after a change of
+    // direction, or on the fields that followed in the list before).
+    ScratchLease lease(n);
+    std::vector<std::pair<std::int32_t, std::byte *>> byIndex;
+    for (const auto &[begin, end] : groups) {
+        byIndex.clear();
+        for (std::size_t i = begin; i < end; ++i)
+            byIndex.emplace_back(storedIndex(records[i]), records[i]);
+        if (!std::is_sorted(byIndex.begin(), byIndex.end())) {
+            std::sort(byIndex.begin(), byIndex.end());
+            for (std::size_t i = begin; i < end; ++i)
+                records[i] = byIndex[i - begin].second;
+        }
+        orderRun(records.data(), begin, end, m_firstStep[orderedFields], lease.scratch());
+    }
+    return true;
 }
 
 }  // namespace vantrel

@@ -254,12 +254,44 @@ void Table::setSort(std::string_view fieldList, bool descending)
     TableChange c;
     c.kind = TableChange::Kind::Reset;
     d->aboutToChange(c);
+    // A list that starts like the one in force (a column added to it, the
+    // same list again, the direction turned) finds the rows already in order
+    // on those first fields, and only the rows equal on them need ordering:
+    // much less work than a full sort of a large table.
+    const bool wasSorted = d->sorter.has_value();
+    std::size_t shared = 0;
+    bool turned = false;
+    if (wasSorted) {
+        const std::vector<int> &before = d->sorter->fields();
+        while (shared < before.size() && shared < fields.size() && before[shared] == fields[shared])
+            ++shared;
+        turned = d->sorter->descending() != descending;
+    }
     d->sortText = canonical;
     d->descending = descending;
     if (fields.empty())
         d->sorter.reset();
     else
         d->sorter.emplace(*this, d->layout, std::move(fields), descending);
+    if (!wasSorted && d->sorter) {
+        // Unsorted, the rows are the stored order of the records passing
+        // the filter, kept so through every change: what a sort starts from.
+        d->sorter->sort(d->view);
+        d->restartAtFirstRow(c);
+        return;
+    }
+    if (shared > 0) {
+        if (turned)
+            std::reverse(d->view.begin(), d->view.end());
+        d->renumber();
+        const auto storedIndex = [this](const std::byte *data) {
+            return d->indexById[RecordStore::idOf(data)];
+        };
+        if (d->sorter->refine(d->view, shared, storedIndex)) {
+            d->restartAtFirstRow(c);
+            return;
+        }
+    }
     d->rebuildAtFirstRow(c);
 }
 
