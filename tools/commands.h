@@ -11,5 +11,6 @@ namespace vantrel
 inline constexpr int BadUsage = -1;
 
 int exportCommand(std::span<char *const> args);
+int applyCommand(std::span<char *const> args);
 
 }  // namespace vantrel

@@ -26,6 +26,9 @@ constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
   resave IN OUT   load IN and save it to OUT as the editor's Save does
   export FILE [--format csv|txt|json] [--out PATH]
                   write the services as a channel list (csv by default) to PATH or stdout
+  apply FILE LIST OUT [--dry-run]
+                  order FILE's services as LIST (csv, txt or .fdu) does, take its groups
+                  and flags, save to OUT; the summary goes to stderr (only it with --dry-run)
   --help          show this text
 Exit status: 0 done, 1 not loaded or not written, 2 bad usage.
 )";
@@ -101,6 +104,8 @@ int main(int argc, char **argv)
         int status = BadUsage;
         if (command == "export")
             status = exportCommand(rest);
+        else if (command == "apply")
+            status = applyCommand(rest);
         if (status != BadUsage)
             return status;
     } catch (const std::exception &e) {

@@ -1,7 +1,9 @@
 // fdutool's channel list commands on the sample file.
 #include <sstream>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "clirunner.h"
 
@@ -18,6 +20,43 @@ std::size_t lineCount(const std::string &text)
     for (char c : text)
         n += c == '\n';
     return n;
+}
+
+std::vector<std::string> linesOf(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// A csv export with every kind's numbers reversed and every flag cleared.
+std::string reversedWithoutFlags(const std::string &csv)
+{
+    const std::vector<std::string> lines = linesOf(csv);
+    std::size_t tv = 0;
+    for (const std::string &line : lines)
+        tv += line.find(",DST0,") != std::string::npos;
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        const std::size_t kindCount = i < tv ? tv : lines.size() - tv;
+        const std::size_t number = std::stoul(line.substr(1, line.find(',', 1) - 1));
+        out += "," + std::to_string(kindCount + 1 - number) + line.substr(line.find(',', 1));
+        out.erase(out.rfind(',') + 1);
+        out += '\n';
+    }
+    return out;
+}
+
+// A dump without the file size: a file whose services moved packs to
+// another length, and a save keeps the length of the file it read.
+nlohmann::json tablesOf(const std::string &dump)
+{
+    nlohmann::json j = nlohmann::json::parse(dump);
+    j.erase("fileSize");
+    return j;
 }
 
 class ExchangeCli : public ::testing::Test
@@ -60,6 +99,62 @@ TEST_F(ExchangeCli, ExportRefusesBadArgumentsAndMissingFiles)
     EXPECT_NE(missing.err.find("absent.fdu"), std::string::npos);
     const CliResult unwritable = run("export " + Sample + " --out " + dir.file("no/such/dir/list.csv"));
     EXPECT_EQ(unwritable.exit, 1);
+}
+
+TEST_F(ExchangeCli, ApplyBringsAShuffledSampleBackToTheExportedOrder)
+{
+    const std::string csv = dir.file("sample.csv");
+    ASSERT_EQ(run("export " + Sample + " --out " + csv).exit, 0);
+    const std::string mixedList = dir.file("mixed.csv");
+    writeFile(mixedList, bytesOf(reversedWithoutFlags(textOf(csv))));
+
+    const std::string mixed = dir.file("mixed.fdu");
+    const CliResult shuffle = run("apply " + Sample + " " + mixedList + " " + mixed);
+    ASSERT_EQ(shuffle.exit, 0) << shuffle.err;
+    EXPECT_NE(shuffle.err.find("order or flags changed"), std::string::npos) << shuffle.err;
+    ASSERT_NE(run("export " + mixed).out, textOf(csv));
+
+    const std::string back = dir.file("back.fdu");
+    const CliResult r = run("apply " + mixed + " " + csv + " " + back);
+    ASSERT_EQ(r.exit, 0) << r.err;
+    EXPECT_NE(r.err.find("matched by key: 5304\n"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("unmatched in the file: 0\n"), std::string::npos) << r.err;
+    EXPECT_EQ(tablesOf(run("dump " + back).out), tablesOf(run("dump " + Sample).out));
+}
+
+TEST_F(ExchangeCli, ApplyOfTheFilesOwnListsKeepsTheFileByteForByte)
+{
+    const std::string csv = dir.file("own.csv");
+    ASSERT_EQ(run("export " + Sample + " --out " + csv).exit, 0);
+    for (const std::string &list : {csv, Sample}) {
+        const std::string out = dir.file("out.fdu");
+        const CliResult r = run("apply " + Sample + " " + list + " " + out);
+        ASSERT_EQ(r.exit, 0) << r.err;
+        EXPECT_NE(r.err.find("nothing changed"), std::string::npos) << r.err;
+        EXPECT_EQ(readFile(out), readFile(Sample)) << list;
+    }
+}
+
+TEST_F(ExchangeCli, ApplyDryRunBadLinesAndBadArguments)
+{
+    const std::string list = dir.file("list.txt");
+    writeFile(list, bytesOf("1;News 73\nnonsense\n2;Nobody;1-2-3\n"));
+    const std::string out = dir.file("out.fdu");
+    const CliResult dry = run("apply --dry-run " + Sample + " " + list + " " + out);
+    EXPECT_EQ(dry.exit, 0) << dry.err;
+    EXPECT_FALSE(std::filesystem::exists(out));
+    EXPECT_NE(dry.err.find("list lines not found: 1"), std::string::npos) << dry.err;
+    EXPECT_NE(dry.err.find(list + ":2: "), std::string::npos) << dry.err;
+    EXPECT_NE(dry.err.find(list + ":3: "), std::string::npos) << dry.err;
+    EXPECT_EQ(run("apply " + Sample + " " + list + " --dry-run").exit, 0);
+
+    for (const char *args : {"apply", "apply a.fdu b.csv", "apply a b c d", "apply a b c --force"}) {
+        const CliResult r = run(args);
+        EXPECT_EQ(r.exit, 2) << args;
+        EXPECT_NE(r.out.find("Usage: fdutool"), std::string::npos) << args;
+    }
+    EXPECT_EQ(run("apply " + Sample + " " + dir.file("absent.csv") + " " + out).exit, 1);
+    EXPECT_FALSE(std::filesystem::exists(out));
 }
 
 }  // namespace
