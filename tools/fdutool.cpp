@@ -29,8 +29,11 @@ constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
   apply FILE LIST OUT [--dry-run]
                   order FILE's services as LIST (csv, txt or .fdu) does, take its groups
                   and flags, save to OUT; the summary goes to stderr (only it with --dry-run)
+  diff A B [--json]
+                  list satellites, transponders and services added, removed, renamed,
+                  moved, with other groups or flags; exit 0 equal, 1 different, 2 trouble
   --help          show this text
-Exit status: 0 done, 1 not loaded or not written, 2 bad usage.
+Exit status (diff aside): 0 done, 1 not loaded or not written, 2 bad usage.
 )";
 
 int info(const std::string &path)
@@ -106,6 +109,8 @@ int main(int argc, char **argv)
             status = exportCommand(rest);
         else if (command == "apply")
             status = applyCommand(rest);
+        else if (command == "diff")
+            status = diffCommand(rest);
         if (status != BadUsage)
             return status;
     } catch (const std::exception &e) {

@@ -157,4 +157,36 @@ TEST_F(ExchangeCli, ApplyDryRunBadLinesAndBadArguments)
     EXPECT_FALSE(std::filesystem::exists(out));
 }
 
+TEST_F(ExchangeCli, DiffExitsZeroOnEqualOneOnDifferentTwoOnTrouble)
+{
+    const CliResult same = run("diff " + Sample + " " + Sample);
+    EXPECT_EQ(same.exit, 0) << same.err;
+    EXPECT_TRUE(same.out.empty()) << same.out.substr(0, 200);
+    const CliResult sameJson = run("diff --json " + Sample + " " + Sample);
+    EXPECT_EQ(sameJson.exit, 0);
+    EXPECT_EQ(nlohmann::json::parse(sameJson.out)["equal"], true);
+
+    // The third TV service put first: it moved, the two before it only shifted.
+    const std::string list = dir.file("one.txt");
+    writeFile(list, bytesOf("1;MATCH;112-13-1303\n"));
+    const std::string moved = dir.file("moved.fdu");
+    ASSERT_EQ(run("apply " + Sample + " " + list + " " + moved).exit, 0);
+    const CliResult text = run("diff " + Sample + " " + moved);
+    EXPECT_EQ(text.exit, 1) << text.err;
+    EXPECT_EQ(text.out, "service moved: TV 1 S36.0E-112-13-1303 \"МАТЧ! ИГРА\" N 3 -> 1\n");
+    const CliResult json = run("diff " + Sample + " " + moved + " --json");
+    EXPECT_EQ(json.exit, 1);
+    const nlohmann::json j = nlohmann::json::parse(json.out);
+    ASSERT_EQ(j["changes"].size(), 1u);
+    EXPECT_EQ(j["changes"][0]["oldN"], 3);
+    EXPECT_EQ(j["changes"][0]["newN"], 1);
+
+    EXPECT_EQ(run("diff " + Sample + " " + dir.file("absent.fdu")).exit, 2);
+    for (const char *args : {"diff", "diff a.fdu", "diff a b c", "diff a b --yaml"}) {
+        const CliResult r = run(args);
+        EXPECT_EQ(r.exit, 2) << args;
+        EXPECT_NE(r.out.find("Usage: fdutool"), std::string::npos) << args;
+    }
+}
+
 }  // namespace
