@@ -13,5 +13,6 @@ inline constexpr int BadUsage = -1;
 int exportCommand(std::span<char *const> args);
 int applyCommand(std::span<char *const> args);
 int diffCommand(std::span<char *const> args);
+int checkCommand(std::span<char *const> args);
 
 }  // namespace vantrel

@@ -32,8 +32,10 @@ constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
   diff A B [--json]
                   list satellites, transponders and services added, removed, renamed,
                   moved, with other groups or flags; exit 0 equal, 1 different, 2 trouble
+  check FILE      list what is wrong or doubtful in FILE, each with its severity and record;
+                  exit 0 no errors, 1 errors, 2 not loaded
   --help          show this text
-Exit status (diff aside): 0 done, 1 not loaded or not written, 2 bad usage.
+Exit status (diff and check aside): 0 done, 1 not loaded or not written, 2 bad usage.
 )";
 
 int info(const std::string &path)
@@ -111,6 +113,8 @@ int main(int argc, char **argv)
             status = applyCommand(rest);
         else if (command == "diff")
             status = diffCommand(rest);
+        else if (command == "check")
+            status = checkCommand(rest);
         if (status != BadUsage)
             return status;
     } catch (const std::exception &e) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "clirunner.h"
+#include "sectionrecords.h"
 
 using namespace fdutest;
 
@@ -187,6 +188,32 @@ TEST_F(ExchangeCli, DiffExitsZeroOnEqualOneOnDifferentTwoOnTrouble)
         EXPECT_EQ(r.exit, 2) << args;
         EXPECT_NE(r.out.find("Usage: fdutool"), std::string::npos) << args;
     }
+}
+
+TEST_F(ExchangeCli, CheckExitsOneOnlyWhenItFindsAnError)
+{
+    // The sample: transponders without services, nothing wrong.
+    const CliResult sample = run("check " + Sample);
+    EXPECT_EQ(sample.exit, 0) << sample.out.substr(0, 400);
+    EXPECT_NE(sample.out.find("info: TrTable "), std::string::npos);
+    EXPECT_EQ(sample.out.find("error:"), std::string::npos);
+
+    // A service on transponder slot 5 of a file that has one transponder.
+    ContainerBuilder c;
+    c.add(storedBlock(0xFD030200, recordSection(1, satelliteRecord("Amos", 131))));
+    c.add(storedBlock(0xFD030300, recordSection(1, transponderRecord({}))));
+    c.add(storedBlock(0xFD030100, recordSection(1, serviceRecord({.tpIdx = 5}))));
+    const std::string broken = dir.file("broken.fdu");
+    writeFile(broken, fduFile(c.block(), 9000));
+    const CliResult r = run("check " + broken);
+    EXPECT_EQ(r.exit, 1);
+    EXPECT_NE(r.out.find("error: ServiceTable 1 (Code 0) \"SVC_100\": its transponder 5 is missing\n"),
+              std::string::npos)
+        << r.out;
+
+    EXPECT_EQ(run("check " + dir.file("absent.fdu")).exit, 2);
+    for (const char *args : {"check", "check a b", "check --all"})
+        EXPECT_EQ(run(args).exit, 2) << args;
 }
 
 }  // namespace
