@@ -27,7 +27,40 @@ struct TripletEqual
     }
 };
 
-using Candidates = std::vector<std::size_t>;
+constexpr std::size_t NoService = static_cast<std::size_t>(-1);
+
+// Services grouped by a key without a vector per key: each key maps to its
+// first service in stored order, and each service links to the next one
+// with the same key.
+template <typename Key, typename Hash = std::hash<Key>, typename Equal = std::equal_to<Key>>
+class ServiceChains
+{
+public:
+    template <typename KeyOf>
+    ServiceChains(std::size_t count, KeyOf keyOf)
+        : m_next(count, NoService)
+    {
+        m_first.reserve(count);
+        for (std::size_t i = count; i-- > 0;) {
+            const auto [it, inserted] = m_first.try_emplace(keyOf(i), i);
+            if (!inserted) {
+                m_next[i] = it->second;
+                it->second = i;
+            }
+        }
+    }
+
+    std::size_t first(const Key &key) const
+    {
+        const auto it = m_first.find(key);
+        return it == m_first.end() ? NoService : it->second;
+    }
+    std::size_t next(std::size_t i) const { return m_next[i]; }
+
+private:
+    std::unordered_map<Key, std::size_t, Hash, Equal> m_first;
+    std::vector<std::size_t> m_next;
+};
 
 bool kindFits(const ServiceInfo &s, ListKind kind)
 {
@@ -40,12 +73,10 @@ public:
     explicit Matcher(const std::vector<ServiceInfo> &services)
         : m_services(services)
         , m_takenBy(services.size(), 0)
+        , m_byKey(services.size(), [&](std::size_t i) { return services[i].key; })
+        , m_byTriplet(services.size(), [&](std::size_t i) { return services[i].key; })
+        , m_byName(services.size(), [&](std::size_t i) { return std::string_view(services[i].name); })
     {
-        for (std::size_t i = 0; i < services.size(); ++i) {
-            m_byKey[services[i].key].push_back(i);
-            m_byTriplet[services[i].key].push_back(i);
-            m_byName[services[i].name].push_back(i);
-        }
     }
 
     enum class How
@@ -66,56 +97,47 @@ public:
     Match match(const ListEntry &entry)
     {
         if (entry.key && entry.key->hasPosition) {
-            if (auto it = m_byKey.find(entry.key->key); it != m_byKey.end()) {
-                if (Match m = pick(it->second, entry, How::Key); m.how != How::NotFound)
-                    return m;
-            }
+            if (Match m = pick(m_byKey, entry, How::Key); m.how != How::NotFound)
+                return m;
         }
         if (entry.key) {
-            if (auto it = m_byTriplet.find(entry.key->key); it != m_byTriplet.end()) {
-                if (Match m = pick(it->second, entry, How::KeyWithoutPosition); m.how != How::NotFound)
-                    return m;
-            }
+            if (Match m = pick(m_byTriplet, entry, How::KeyWithoutPosition); m.how != How::NotFound)
+                return m;
         }
-        if (auto it = m_byName.find(entry.name); it != m_byName.end()) {
-            Candidates fitting;
-            for (std::size_t i : it->second) {
-                if (kindFits(m_services[i], entry.kind))
-                    fitting.push_back(i);
-            }
-            if (fitting.size() == 1)
-                return take(fitting.front(), entry, How::Name);
+        std::size_t only = NoService;
+        for (std::size_t i = m_byName.first(entry.name); i != NoService; i = m_byName.next(i)) {
+            if (!kindFits(m_services[i], entry.kind))
+                continue;
+            if (only != NoService)
+                return {};
+            only = i;
         }
-        return {};
+        return only == NoService ? Match{} : take(only, entry, How::Name);
     }
 
 private:
     // Among services sharing a key: the first free one with the line's
     // name, else the first free one; Repeated when a fitting one exists but
     // earlier lines took them all.
-    Match pick(const Candidates &candidates, const ListEntry &entry, How how)
+    template <typename Chains>
+    Match pick(const Chains &chains, const ListEntry &entry, How how)
     {
-        std::size_t free = candidates.size();
-        std::size_t named = candidates.size();
+        std::size_t free = NoService;
         int takenBy = 0;
-        for (std::size_t c = 0; c < candidates.size(); ++c) {
-            const std::size_t i = candidates[c];
+        for (std::size_t i = chains.first(entry.key->key); i != NoService; i = chains.next(i)) {
             if (!kindFits(m_services[i], entry.kind))
                 continue;
             if (m_takenBy[i] != 0) {
                 takenBy = takenBy == 0 ? m_takenBy[i] : takenBy;
                 continue;
             }
-            free = std::min(free, c);
-            if (m_services[i].name == entry.name) {
-                named = c;
-                break;
-            }
+            if (m_services[i].name == entry.name)
+                return take(i, entry, how);
+            if (free == NoService)
+                free = i;
         }
-        if (named < candidates.size())
-            return take(candidates[named], entry, how);
-        if (free < candidates.size())
-            return take(candidates[free], entry, how);
+        if (free != NoService)
+            return take(free, entry, how);
         if (takenBy != 0)
             return Match{How::Repeated, 0, takenBy};
         return {};
@@ -131,9 +153,9 @@ private:
 
     const std::vector<ServiceInfo> &m_services;
     std::vector<int> m_takenBy;  // list line that took each service; 0 while free
-    std::unordered_map<ServiceKey, Candidates, ServiceKeyHash> m_byKey;
-    std::unordered_map<ServiceKey, Candidates, TripletHash, TripletEqual> m_byTriplet;
-    std::unordered_map<std::string, Candidates> m_byName;
+    ServiceChains<ServiceKey, ServiceKeyHash> m_byKey;
+    ServiceChains<ServiceKey, TripletHash, TripletEqual> m_byTriplet;
+    ServiceChains<std::string_view> m_byName;
 };
 
 std::string describe(const ListEntry &entry)

@@ -1,5 +1,6 @@
 #include "channellist.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "listflags.h"
@@ -44,11 +45,14 @@ int firstNonUtf8Line(std::string_view s)
 {
     int line = 1;
     for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            line += s[i] == '\n';
+            ++i;
+            continue;
+        }
         const std::size_t n = utf8Sequence(s, i);
         if (n == 0)
             return line;
-        if (s[i] == '\n')
-            ++line;
         i += n;
     }
     return 0;
@@ -78,33 +82,36 @@ std::string_view trimmed(std::string_view text)
 }
 
 // Comma-separated fields; a field in double quotes may hold commas and
-// doubled quotes. nullopt when a quote is left open.
-std::optional<std::vector<std::string>> csvFields(std::string_view line)
+// doubled quotes. false when a quote is left open. Fields are copied a run
+// at a time, not character by character: a list has tens of thousands of lines.
+bool csvFields(std::string_view line, std::vector<std::string> &fields)
 {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                fields.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                fields.back() += c;
+    fields.clear();
+    std::size_t i = 0;
+    while (true) {
+        std::string &field = fields.emplace_back();
+        if (i < line.size() && line[i] == '"') {
+            ++i;
+            while (true) {
+                const std::size_t quote = line.find('"', i);
+                if (quote == std::string_view::npos)
+                    return false;
+                field.append(line.substr(i, quote - i));
+                i = quote + 1;
+                if (i < line.size() && line[i] == '"') {
+                    field += '"';
+                    ++i;
+                    continue;
+                }
+                break;
             }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
         }
+        const std::size_t comma = line.find(',', i);
+        field.append(line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i));
+        if (comma == std::string_view::npos)
+            return true;
+        i = comma + 1;
     }
-    if (quoted)
-        return std::nullopt;
-    return fields;
 }
 
 class ListReader
@@ -119,12 +126,11 @@ public:
 
     void csvLine(int line, std::string_view text)
     {
-        const std::optional<std::vector<std::string>> fields = csvFields(text);
-        if (!fields || fields->size() < 5) {
+        if (!csvFields(text, m_fields) || m_fields.size() < 5) {
             fail(line, "not a list line of the form ,N,,KEY,\"Name\",SOURCE,FLAGS");
             return;
         }
-        const std::vector<std::string> &f = *fields;
+        const std::vector<std::string> &f = m_fields;
         ListEntry entry;
         entry.line = line;
         if (!number(entry, f[1]) || !key(entry, f[3]))
@@ -202,10 +208,13 @@ private:
 
     std::string name(std::string_view text) const
     {
-        return m_cp1251 ? std::string(text) : utf8ToCp1251(text);
+        const bool ascii
+            = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        return m_cp1251 || ascii ? std::string(text) : utf8ToCp1251(text);
     }
 
     bool m_cp1251;
+    std::vector<std::string> m_fields;  // of the current csv line, kept for their capacity
 };
 
 }  // namespace

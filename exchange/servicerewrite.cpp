@@ -49,14 +49,26 @@ private:
     bool m_descending;
 };
 
-void copyDataFields(Table::Editor &e, const RecordView &from)
+struct DataField
 {
-    const Table &table = *from.table();
+    int field;
+    FieldType type;
+};
+
+std::vector<DataField> dataFields(const Table &table)
+{
+    std::vector<DataField> fields;
     for (int f = 0; f < table.fieldCount(); ++f) {
-        const FieldDef &def = table.fieldDef(f);
-        if (def.kind != FieldKind::Data)
-            continue;
-        switch (def.type) {
+        if (table.fieldDef(f).kind == FieldKind::Data)
+            fields.push_back({f, table.fieldDef(f).type});
+    }
+    return fields;
+}
+
+void copyDataFields(Table::Editor &e, const RecordView &from, const std::vector<DataField> &fields)
+{
+    for (const auto [f, type] : fields) {
+        switch (type) {
         case FieldType::Float:
             e.setFloat(f, from.asFloat(f));
             break;
@@ -115,13 +127,14 @@ void rewriteServices(TDM_7zi &db, CFdu &doc, const std::vector<ServicePlacement>
             std::memcpy(images.data() + i * size, order[i].record.data(), size);
         services.close();
         services.open();
+        const std::vector<DataField> fields = dataFields(services);
         int tvCount = 0;
         int radioCount = 0;
         for (std::size_t i = 0; i < order.size(); ++i) {
             const RecordView image(&services, images.data() + i * size);
             const ServicePlacement &place = order[i];
             services.appendRecord([&](Table::Editor &e) {
-                copyDataFields(e, image);
+                copyDataFields(e, image, fields);
                 e.setInt(SvcF::N, image.asInt(SvcF::TypCh) != 0 ? ++tvCount : ++radioCount);
                 e.setInt(SvcF::FavIdx, static_cast<std::int32_t>(place.favIdx));
                 e.setBool(SvcF::IsLock, place.lock);
