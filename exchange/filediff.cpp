@@ -9,6 +9,7 @@
 
 #include "DataModule_7zi.h"
 #include "servicecatalog.h"
+#include "servicechains.h"
 #include "text1251.h"
 
 namespace vantrel
@@ -136,9 +137,7 @@ void diffServices(const TDM_7zi &a, const TDM_7zi &b, std::vector<DiffEntry> &ou
 {
     const std::vector<ServiceInfo> as = catalogServices(a);
     const std::vector<ServiceInfo> bs = catalogServices(b);
-    std::unordered_map<ServiceKey, std::vector<std::size_t>, ServiceKeyHash> bByKey;
-    for (std::size_t i = 0; i < bs.size(); ++i)
-        bByKey[bs[i].key].push_back(i);
+    const ServiceChains<ServiceKey, ServiceKeyHash> bByKey(bs.size(), [&](std::size_t j) { return bs[j].key; });
     std::vector<bool> bTaken(bs.size(), false);
     std::vector<std::ptrdiff_t> partner(as.size(), -1);
     // Same name first, so services sharing a key pair up by name; then the rest.
@@ -146,10 +145,7 @@ void diffServices(const TDM_7zi &a, const TDM_7zi &b, std::vector<DiffEntry> &ou
         for (std::size_t i = 0; i < as.size(); ++i) {
             if (partner[i] >= 0)
                 continue;
-            const auto it = bByKey.find(as[i].key);
-            if (it == bByKey.end())
-                continue;
-            for (std::size_t j : it->second) {
+            for (std::size_t j = bByKey.first(as[i].key); j != NoService; j = bByKey.next(j)) {
                 if (!bTaken[j] && bs[j].tv == as[i].tv && (!sameName || bs[j].name == as[i].name)) {
                     bTaken[j] = true;
                     partner[i] = static_cast<std::ptrdiff_t>(j);
@@ -185,30 +181,37 @@ void diffServices(const TDM_7zi &a, const TDM_7zi &b, std::vector<DiffEntry> &ou
         for (std::size_t k = 0; k < pairs.size(); ++k) {
             const ServiceInfo &old = as[pairs[k]];
             const ServiceInfo &now = bs[static_cast<std::size_t>(partner[pairs[k]])];
+            const bool renamed = old.name != now.name;
+            const bool moved = !inOrder[k];
+            const bool regrouped = (old.favIdx & FavouriteGroupBits) != (now.favIdx & FavouriteGroupBits);
+            const bool reflagged = old.lock != now.lock || old.skip != now.skip;
+            if (!renamed && !moved && !regrouped && !reflagged)
+                continue;
             DiffEntry base = serviceEntry(DiffKind::Moved, now);
             base.oldNumber = old.number;
             base.newNumber = now.number;
-            if (old.name != now.name) {
+            if (renamed) {
                 DiffEntry e = base;
                 e.kind = DiffKind::Renamed;
                 e.oldName = cp1251ToUtf8(old.name);
                 out.push_back(std::move(e));
             }
-            if (!inOrder[k])
+            if (moved)
                 out.push_back(base);
-            if ((old.favIdx & FavouriteGroupBits) != (now.favIdx & FavouriteGroupBits)) {
+            if (regrouped) {
                 DiffEntry e = base;
                 e.kind = DiffKind::GroupsChanged;
                 e.oldGroups = old.favIdx & FavouriteGroupBits;
                 e.newGroups = now.favIdx & FavouriteGroupBits;
                 out.push_back(std::move(e));
             }
-            if (old.lock != now.lock || old.skip != now.skip) {
-                DiffEntry e = base;
-                e.kind = DiffKind::FlagsChanged;
-                e.oldFlags = flagsText(old.lock, old.skip);
-                e.newFlags = flagsText(now.lock, now.skip);
-                out.push_back(std::move(e));
+            if (reflagged) {
+                base.kind = DiffKind::FlagsChanged;
+                base.oldLock = old.lock;
+                base.oldSkip = old.skip;
+                base.newLock = now.lock;
+                base.newSkip = now.skip;
+                out.push_back(std::move(base));
             }
         }
     }
@@ -263,6 +266,9 @@ std::vector<int> groupList(std::uint32_t groups)
 std::vector<DiffEntry> diffDatabases(const TDM_7zi &a, const TDM_7zi &b)
 {
     std::vector<DiffEntry> out;
+    // Every service may move or change; growing the list as it fills would
+    // copy it over and over.
+    out.reserve(2 * static_cast<std::size_t>(a.ServiceTable.totalRecordCount() + b.ServiceTable.totalRecordCount()));
     diffKeyed(satellitesOf(a), satellitesOf(b), DiffRecord::Satellite, out);
     diffKeyed(transpondersOf(a), transpondersOf(b), DiffRecord::Transponder, out);
     diffServices(a, b, out);
@@ -284,7 +290,7 @@ std::string formatDiffText(const std::vector<DiffEntry> &diff)
         case DiffKind::Moved: text += " N " + std::to_string(e.oldNumber) + " -> " + std::to_string(e.newNumber); break;
         case DiffKind::GroupsChanged: text += " groups " + groupsText(e.oldGroups) + " -> " + groupsText(e.newGroups); break;
         case DiffKind::FlagsChanged:
-            text += " flags \"" + e.oldFlags + "\" -> \"" + e.newFlags + "\"";
+            text += " flags \"" + flagsText(e.oldLock, e.oldSkip) + "\" -> \"" + flagsText(e.newLock, e.newSkip) + "\"";
             break;
         default: break;
         }
@@ -316,8 +322,8 @@ std::string formatDiffJson(const std::vector<DiffEntry> &diff)
             j["newGroups"] = groupList(e.newGroups);
         }
         if (e.kind == DiffKind::FlagsChanged) {
-            j["oldFlags"] = e.oldFlags;
-            j["newFlags"] = e.newFlags;
+            j["oldFlags"] = flagsText(e.oldLock, e.oldSkip);
+            j["newFlags"] = flagsText(e.newLock, e.newSkip);
         }
         changes.push_back(std::move(j));
     }

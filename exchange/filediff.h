@@ -38,7 +38,8 @@ struct DiffEntry
     int oldNumber = 0;  // the service's N in A; 0 when added
     int newNumber = 0;  // the service's N in B; 0 when removed
     std::uint32_t oldGroups = 0, newGroups = 0;  // favourite group bits
-    std::string oldFlags, newFlags;  // "L", "S", "LS" or ""
+    bool oldLock = false, oldSkip = false;  // FlagsChanged
+    bool newLock = false, newSkip = false;
 };
 
 // What changed from a to b: satellites (by position) and transponders added

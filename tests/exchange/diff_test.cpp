@@ -79,8 +79,8 @@ TEST_F(Diff, EachKindOfChangeIsReportedOnce)
             EXPECT_EQ(e.newGroups, 0x2u);
         }
         if (e.kind == DiffKind::FlagsChanged) {
-            EXPECT_EQ(e.oldFlags, "LS");
-            EXPECT_EQ(e.newFlags, "S");
+            EXPECT_TRUE(e.oldLock && e.oldSkip);
+            EXPECT_TRUE(!e.newLock && e.newSkip);
         }
         if (e.record == DiffRecord::Transponder) {
             EXPECT_EQ(e.key, "19.2E 11700 V 27500 1-1051");
