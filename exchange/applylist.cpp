@@ -1,6 +1,7 @@
 #include "applylist.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 
@@ -40,8 +41,6 @@ public:
         : m_services(services)
         , m_takenBy(services.size(), 0)
         , m_byKey(services.size(), [&](std::size_t i) { return services[i].key; })
-        , m_byTriplet(services.size(), [&](std::size_t i) { return services[i].key; })
-        , m_byName(services.size(), [&](std::size_t i) { return std::string_view(services[i].name); })
     {
     }
 
@@ -67,11 +66,15 @@ public:
                 return m;
         }
         if (entry.key) {
-            if (Match m = pick(m_byTriplet, entry, How::KeyWithoutPosition); m.how != How::NotFound)
+            if (!m_byTriplet)
+                m_byTriplet.emplace(m_services.size(), [this](std::size_t i) { return m_services[i].key; });
+            if (Match m = pick(*m_byTriplet, entry, How::KeyWithoutPosition); m.how != How::NotFound)
                 return m;
         }
+        if (!m_byName)
+            m_byName.emplace(m_services.size(), [this](std::size_t i) { return std::string_view(m_services[i].name); });
         std::size_t only = NoService;
-        for (std::size_t i = m_byName.first(entry.name); i != NoService; i = m_byName.next(i)) {
+        for (std::size_t i = m_byName->first(entry.name); i != NoService; i = m_byName->next(i)) {
             if (!kindFits(m_services[i], entry.kind))
                 continue;
             if (only != NoService)
@@ -120,8 +123,9 @@ private:
     const std::vector<ServiceInfo> &m_services;
     std::vector<int> m_takenBy;  // list line that took each service; 0 while free
     ServiceChains<ServiceKey, ServiceKeyHash> m_byKey;
-    ServiceChains<ServiceKey, TripletHash, TripletEqual> m_byTriplet;
-    ServiceChains<std::string_view> m_byName;
+    // Made on first need: a list whose keys all match never needs them.
+    std::optional<ServiceChains<ServiceKey, TripletHash, TripletEqual>> m_byTriplet;
+    std::optional<ServiceChains<std::string_view>> m_byName;
 };
 
 std::string describe(const ListEntry &entry)

@@ -1,6 +1,5 @@
 #include "channellist.h"
 
-#include <algorithm>
 #include <charconv>
 
 #include "listflags.h"
@@ -114,6 +113,31 @@ bool csvFields(std::string_view line, std::vector<std::string> &fields)
     }
 }
 
+// UTF-8 to Windows-1251 for the common case: ASCII and the 64 Russian
+// letters А…я, two bytes each. Anything else goes through the general
+// conversion. Half the names of a list are Cyrillic, so this is most of them.
+std::string listNameToCp1251(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (c == 0xD0 && next >= 0x90 && next <= 0xBF)
+            out += static_cast<char>(next + 0x30);  // U+0410..U+043F: 0xC0..0xEF
+        else if (c == 0xD1 && next >= 0x80 && next <= 0x8F)
+            out += static_cast<char>(next + 0x70);  // U+0440..U+044F: 0xF0..0xFF
+        else
+            return utf8ToCp1251(text);
+        ++i;
+    }
+    return out;
+}
+
 class ListReader
 {
 public:
@@ -208,9 +232,7 @@ private:
 
     std::string name(std::string_view text) const
     {
-        const bool ascii
-            = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-        return m_cp1251 || ascii ? std::string(text) : utf8ToCp1251(text);
+        return m_cp1251 ? std::string(text) : listNameToCp1251(text);
     }
 
     bool m_cp1251;

@@ -1,6 +1,7 @@
 #include "servicerewrite.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "DataModule_7zi.h"
@@ -122,16 +123,16 @@ void rewriteServices(TDM_7zi &db, CFdu &doc, const std::vector<ServicePlacement>
         const TableRebuild rebuild(services);
         // The records are copied out first: closing the table frees them.
         const std::size_t size = services.recordSize();
-        std::vector<std::byte> images(size * order.size());
+        const auto images = std::make_unique_for_overwrite<std::byte[]>(size * order.size());
         for (std::size_t i = 0; i < order.size(); ++i)
-            std::memcpy(images.data() + i * size, order[i].record.data(), size);
+            std::memcpy(images.get() + i * size, order[i].record.data(), size);
         services.close();
         services.open();
         const std::vector<DataField> fields = dataFields(services);
         int tvCount = 0;
         int radioCount = 0;
         for (std::size_t i = 0; i < order.size(); ++i) {
-            const RecordView image(&services, images.data() + i * size);
+            const RecordView image(&services, images.get() + i * size);
             const ServicePlacement &place = order[i];
             services.appendRecord([&](Table::Editor &e) {
                 copyDataFields(e, image, fields);

@@ -39,6 +39,7 @@ TEST(ChannelListRead, LinesOfBothLayouts)
         {"4;Rai 1;S13.0E-318-12400-3401", 4, ListKind::Any, "318-12400-3401", true, "Rai 1", false, 0, false, false},
         {"5;A;B;1-2-3", 5, ListKind::Any, "1-2-3", false, "A;B", false, 0, false, false},
         {"6;No key", 6, ListKind::Any, "", false, "No key", false, 0, false, false},
+        {"9;Ёлка, Їжак № 1 — ok;", 9, ListKind::Any, "", false, "Ёлка, Їжак № 1 — ok", false, 0, false, false},
         {"8;No key either;", 8, ListKind::Any, "", false, "No key either", false, 0, false, false},
     };
     for (const Case &c : cases) {
