@@ -1,5 +1,6 @@
 #include "channellist.h"
 
+#include <algorithm>
 #include <charconv>
 
 #include "listflags.h"
@@ -259,6 +260,7 @@ ChannelList readChannelList(std::string_view text)
 
     ListReader reader(badLine > 0);
     reader.list.messages = std::move(notes);
+    reader.list.entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     int line = 0;
     std::optional<bool> csv;
     while (!text.empty()) {
