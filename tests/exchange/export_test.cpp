@@ -94,10 +94,22 @@ TEST_F(Export, JsonHoldsEveryServiceFieldAllGroupsSatelliteAndTransponder)
     EXPECT_EQ(sport["service"]["Name"], "Sport");
     EXPECT_EQ(sport["transponder"]["Freq"], 11034);
     EXPECT_EQ(sport["satellite"]["Name"], "Hot Bird");
+    EXPECT_EQ(services[2]["service"]["Name"], "Arte \"HD\"");
     const auto &jazz = services[7];
     EXPECT_EQ(jazz["kind"], "radio");
     EXPECT_EQ(jazz["service"]["IsLock"], true);
     EXPECT_EQ(jazz["satellite"]["USALS"], -5.0);
+}
+
+TEST_F(Export, JsonKeepsAnyNameReadable)
+{
+    Channels c = standardChannels();
+    c.services = {{"Tab\there \\ back\x01slash", 0, 1}, {"Ёлка 5", 0, 2}};
+    build(c);
+    const nlohmann::json j = nlohmann::json::parse(exportServices(db, ExportFormat::Json));
+    EXPECT_EQ(j["services"][0]["service"]["Name"], "Tab\there \\ back\x01slash");
+    EXPECT_EQ(j["services"][1]["service"]["Name"], "Ёлка 5");
+    EXPECT_EQ(j["services"][1]["satellite"]["USALS"].get<double>(), 13.0);
 }
 
 TEST_F(Export, ServiceWithoutTransponderOrSatelliteStillExports)
