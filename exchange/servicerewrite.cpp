@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <memory>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
@@ -15,7 +17,10 @@ namespace
 {
 
 // Suspends a table's controls and keeps its filter and sort across the
-// rebuild, however it ends.
+// rebuild, however it ends. The insert and scroll rules are off meanwhile:
+// they fill in defaults of a new record and follow the cursor, and every
+// record put back here brings all its values with it. The cursor is put on
+// the first record at the end, so the scroll rule runs once.
 class TableRebuild
 {
 public:
@@ -30,12 +35,17 @@ public:
             m_table.post();
         m_table.setFilter("");
         m_table.setSort("", false);
+        m_afterInsert = std::exchange(m_table.afterInsert, nullptr);
+        m_afterScroll = std::exchange(m_table.afterScroll, nullptr);
     }
     ~TableRebuild()
     {
+        m_table.afterInsert = std::move(m_afterInsert);
+        m_table.afterScroll = std::move(m_afterScroll);
         try {
             m_table.setFilter(m_filter);
             m_table.setSort(m_sort, m_descending);
+            m_table.first();
         } catch (...) {
         }
         m_table.enableControls();
@@ -48,6 +58,8 @@ private:
     std::string m_filter;
     std::string m_sort;
     bool m_descending;
+    std::function<void(Table &)> m_afterInsert;
+    std::function<void(Table &)> m_afterScroll;
 };
 
 struct DataField
@@ -142,7 +154,6 @@ void rewriteServices(TDM_7zi &db, CFdu &doc, const std::vector<ServicePlacement>
                 e.setBool(SvcF::IsSkip, place.skip);
             });
         }
-        services.first();
     }
     rebuildFavourites(db, doc);
 }
