@@ -207,6 +207,25 @@ TEST_F(Apply, DryRunAndBadListsLeaveTheTablesAlone)
     }
 }
 
+TEST_F(Apply, TheTablesKeepTheirFiltersAndRules)
+{
+    build(standardChannels());
+    db.ServiceTable.setFilter("TypCh=0");
+    db.FavTable.setFilter("GroupFav_Code=1");
+    const ApplySummary summary = applyText(",1,,,\"Jazz FM\",DSR0,\n,2,,,\"Radio Uno\",DSR0,2\n");
+    ASSERT_TRUE(summary.changed);
+    EXPECT_EQ(db.ServiceTable.filter(), "TypCh=0");
+    EXPECT_EQ(db.ServiceTable.recordCount(), 2);
+    EXPECT_EQ(cp1251ToUtf8(db.ServiceTable.asText(SvcF::Name)), "Jazz FM");
+    EXPECT_EQ(db.FavTable.filter(), "GroupFav_Code=1");
+    ASSERT_EQ(db.FavTable.recordCount(), 2);  // Первый канал, then Radio Uno
+    EXPECT_EQ(cp1251ToUtf8(db.FavTable.row(1).asText(FavF::SeviceName)), "Radio Uno");
+    // The insert rule is back: a new service gets its defaults.
+    db.ServiceTable.append();
+    EXPECT_EQ(db.ServiceTable.asText(SvcF::Name), "New Channel");
+    db.ServiceTable.cancel();
+}
+
 TEST_F(Apply, AnotherFileAsTheListCarriesAllSixteenGroups)
 {
     build(standardChannels(), "a.fdu");
