@@ -2,15 +2,15 @@
 // document. It loads and saves exactly as the editor's Open and Save do.
 #include <algorithm>
 #include <cstdio>
-#include <span>
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
-#include "documentio.h"
 #include "commands.h"
+#include "documentio.h"
 #include "jsondump.h"
 #include "text1251.h"
 #include "toolfiles.h"
