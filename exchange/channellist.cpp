@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <deque>
 
 #include "listflags.h"
 #include "servicecatalog.h"
@@ -81,33 +82,44 @@ std::string_view trimmed(std::string_view text)
     return text;
 }
 
-// Comma-separated fields; a field in double quotes may hold commas and
-// doubled quotes. false when a quote is left open. Fields are copied a run
-// at a time, not character by character: a list has tens of thousands of lines.
-bool csvFields(std::string_view line, std::vector<std::string> &fields)
+// Comma-separated fields of one line; a field in double quotes may hold
+// commas and doubled quotes. false when a quote is left open. Fields are
+// views into the line; only a field with doubled quotes is written out, into
+// unescaped. A list has tens of thousands of lines.
+bool csvFields(std::string_view line, std::vector<std::string_view> &fields, std::deque<std::string> &unescaped)
 {
     fields.clear();
+    unescaped.clear();
     std::size_t i = 0;
     while (true) {
-        std::string &field = fields.emplace_back();
+        std::string_view field;
         if (i < line.size() && line[i] == '"') {
-            ++i;
+            const std::size_t begin = ++i;
+            std::string *written = nullptr;
             while (true) {
                 const std::size_t quote = line.find('"', i);
                 if (quote == std::string_view::npos)
                     return false;
-                field.append(line.substr(i, quote - i));
-                i = quote + 1;
-                if (i < line.size() && line[i] == '"') {
-                    field += '"';
-                    ++i;
+                const bool doubled = quote + 1 < line.size() && line[quote + 1] == '"';
+                if (doubled && written == nullptr)
+                    written = &unescaped.emplace_back(line.substr(begin, quote - begin));
+                else if (written != nullptr)
+                    written->append(line.substr(i, quote - i));
+                if (doubled) {
+                    *written += '"';
+                    i = quote + 2;
                     continue;
                 }
+                field = written != nullptr ? std::string_view(*written) : line.substr(begin, quote - begin);
+                i = quote + 1;
                 break;
             }
         }
         const std::size_t comma = line.find(',', i);
-        field.append(line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i));
+        // Text after a closing quote (there should be none) is left out.
+        if (field.data() == nullptr)
+            field = line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i);
+        fields.push_back(field);
         if (comma == std::string_view::npos)
             return true;
         i = comma + 1;
@@ -151,11 +163,11 @@ public:
 
     void csvLine(int line, std::string_view text)
     {
-        if (!csvFields(text, m_fields) || m_fields.size() < 5) {
+        if (!csvFields(text, m_fields, m_unescaped) || m_fields.size() < 5) {
             fail(line, "not a list line of the form ,N,,KEY,\"Name\",SOURCE,FLAGS");
             return;
         }
-        const std::vector<std::string> &f = m_fields;
+        const std::vector<std::string_view> &f = m_fields;
         ListEntry entry;
         entry.line = line;
         if (!number(entry, f[1]) || !key(entry, f[3]))
@@ -178,7 +190,7 @@ public:
                 entry.lock = flags->lock;
                 entry.skip = flags->skip;
             } else {
-                list.messages.push_back({line, "unknown flags \"" + f[6] + "\"; the service keeps its own"});
+                list.messages.push_back({line, "unknown flags \"" + std::string(f[6]) + "\"; the service keeps its own"});
             }
         }
         list.entries.push_back(std::move(entry));
@@ -237,7 +249,8 @@ private:
     }
 
     bool m_cp1251;
-    std::vector<std::string> m_fields;  // of the current csv line, kept for their capacity
+    std::vector<std::string_view> m_fields;  // of the current csv line
+    std::deque<std::string> m_unescaped;  // its quoted fields that held doubled quotes
 };
 
 }  // namespace
