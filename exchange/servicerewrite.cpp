@@ -102,7 +102,9 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
 {
     Table &favourites = db.FavTable;
     const TableRebuild rebuild(favourites);
-    favourites.removeRecords([](const RecordView &) { return true; });
+    // Made afresh, Codes from 0, as a load makes them.
+    favourites.close();
+    favourites.open();
     doc.FavCounts.fill(0);
     const Table &services = db.ServiceTable;
     for (int p = 1; p <= services.totalRecordCount(); ++p) {
