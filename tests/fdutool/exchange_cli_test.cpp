@@ -114,6 +114,13 @@ TEST_F(ExchangeCli, ApplyBringsAShuffledSampleBackToTheExportedOrder)
     ASSERT_EQ(shuffle.exit, 0) << shuffle.err;
     EXPECT_NE(shuffle.err.find("order or flags changed"), std::string::npos) << shuffle.err;
     ASSERT_NE(run("export " + mixed).out, textOf(csv));
+    // Timers follow their services to their new places.
+    const nlohmann::json before = tablesOf(run("dump " + Sample).out);
+    const nlohmann::json after = tablesOf(run("dump " + mixed).out);
+    ASSERT_FALSE(before["AlarmTable"].empty());
+    ASSERT_EQ(after["AlarmTable"].size(), before["AlarmTable"].size());
+    for (std::size_t t = 0; t < before["AlarmTable"].size(); ++t)
+        EXPECT_EQ(after["AlarmTable"][t]["SvcName"], before["AlarmTable"][t]["SvcName"]) << t;
 
     const std::string back = dir.file("back.fdu");
     const CliResult r = run("apply " + mixed + " " + csv + " " + back);
