@@ -1,15 +1,19 @@
 // fdutool: the command-line face of the channel database and the FDU
 // document. It loads and saves exactly as the editor's Open and Save do.
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "commands.h"
 #include "documentio.h"
 #include "jsondump.h"
 #include "text1251.h"
+#include "toolfiles.h"
 
 using namespace vantrel;
 
@@ -20,29 +24,25 @@ constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
   info FILE       load FILE and print its size, version, table counts and root blocks
   dump FILE       load FILE and print the tables as JSON
   resave IN OUT   load IN and save it to OUT as the editor's Save does
+  export FILE [--format csv|txt|json] [--out PATH]
+                  write the services as a channel list (csv by default) to PATH or stdout
+  apply FILE LIST OUT [--dry-run]
+                  order FILE's services as LIST (csv, txt or .fdu) does, take its groups
+                  and flags, save to OUT; the summary goes to stderr (only it with --dry-run)
+  diff A B [--json]
+                  list satellites, transponders and services added, removed, renamed,
+                  moved, with other groups or flags; exit 0 equal, 1 different, 2 trouble
+  check FILE      list what is wrong or doubtful in FILE, each with its severity and record;
+                  exit 0 no errors, 1 errors, 2 not loaded
   --help          show this text
-Exit status: 0 done, 1 not loaded or not written, 2 bad usage.
+Exit status (diff and check aside): 0 done, 1 not loaded or not written, 2 bad usage.
 )";
-
-bool open(TDM_7zi &db, CFdu &doc, const std::string &path)
-{
-    const FduLoadOutcome outcome = OpenFduFile(db, doc, path);
-    if (outcome.loaded())
-        return true;
-    std::string message = outcome.message.empty() ? CFdu::ResultMessage(outcome.result) : outcome.message;
-    for (char &c : message) {
-        if (c == '\n' || c == '\r')
-            c = ' ';
-    }
-    std::cerr << "fdutool: " << path << ": " << message << '\n';
-    return false;
-}
 
 int info(const std::string &path)
 {
     TDM_7zi db;
     CFdu doc(db);
-    if (!open(db, doc, path))
+    if (!openForTool(db, doc, path))
         return 1;
     std::cout << "File: " << path << '\n'
               << "Size: " << doc.FileSize << " bytes\n"
@@ -68,7 +68,7 @@ int dump(const std::string &path)
 {
     TDM_7zi db;
     CFdu doc(db);
-    if (!open(db, doc, path))
+    if (!openForTool(db, doc, path))
         return 1;
     writeJsonDump(std::cout, doc, db);
     std::cout.flush();
@@ -79,7 +79,7 @@ int resave(const std::string &in, const std::string &out)
 {
     TDM_7zi db;
     CFdu doc(db);
-    if (!open(db, doc, in))
+    if (!openForTool(db, doc, in))
         return 1;
     const FduSaveOutcome saved = SaveFduFile(db, doc, out);
     if (saved.saved())
@@ -105,6 +105,18 @@ int main(int argc, char **argv)
             return dump(argv[2]);
         if (command == "resave" && argc == 4)
             return resave(argv[2], argv[3]);
+        const std::span<char *const> rest(argv + std::min(argc, 2), argv + argc);
+        int status = BadUsage;
+        if (command == "export")
+            status = exportCommand(rest);
+        else if (command == "apply")
+            status = applyCommand(rest);
+        else if (command == "diff")
+            status = diffCommand(rest);
+        else if (command == "check")
+            status = checkCommand(rest);
+        if (status != BadUsage)
+            return status;
     } catch (const std::exception &e) {
         std::cerr << "fdutool: " << e.what() << '\n';
         return 1;

@@ -1,0 +1,213 @@
+// Channel list operations on the maximum receiver file, each beside the
+// file's Load as its floor: exporting the csv list, applying a list that
+// moves every service and changes flags, comparing the file with that
+// reordered copy. Each operation works on tables already loaded; its floor
+// is the load that brings them in.
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include "DataModule_7zi.h"
+#include "Fdu.h"
+#include "applylist.h"
+#include "benchmain.h"
+#include "documentio.h"
+#include "exportlist.h"
+#include "filediff.h"
+#include "maxdatabase.h"
+#include "ratioreporter.h"
+
+namespace
+{
+
+using vantrel::CFdu;
+using vantrel::TDM_7zi;
+
+std::string tempFolder()
+{
+    const char *dir = std::getenv("TMPDIR");
+    return dir && *dir ? dir : "/tmp";
+}
+
+// A csv list of every service with the numbers of each kind reversed and
+// the flags of every other service changed, so applying it moves them all.
+std::string reversedList(const std::string &csv)
+{
+    std::vector<std::string> lines;
+    std::size_t tv = 0;
+    for (std::size_t at = 0; at < csv.size();) {
+        const std::size_t end = csv.find('\n', at);
+        lines.push_back(csv.substr(at, end - at));
+        tv += lines.back().find(",DST0,") != std::string::npos;
+        at = end + 1;
+    }
+    std::string out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string &line = lines[i];
+        const std::size_t count = i < tv ? tv : lines.size() - tv;
+        const std::size_t number = std::stoul(line.substr(1, line.find(',', 1) - 1));
+        std::string rest = line.substr(line.find(',', 1));
+        rest.erase(rest.rfind(',') + 1);
+        out += "," + std::to_string(count + 1 - number) + rest + (i % 2 == 0 ? "L\n" : "12S\n");
+    }
+    return out;
+}
+
+// The maximum file, its csv export and the reordering list, made once.
+struct MaxFile
+{
+    std::string path;
+    std::string csv;
+    std::string reversed;
+    std::string error;
+
+    MaxFile()
+    {
+        path = tempFolder() + "/vantrel-bench-exchange-" + std::to_string(::getpid()) + ".fdu";
+        TDM_7zi db;
+        CFdu doc(db);
+        vantrel::bench::fillDatabase(db);
+        doc.VersionText = "7R0 1.08";
+        if (!vantrel::SaveFduFile(db, doc, path).saved()) {
+            error = "the maximum file could not be saved";
+            return;
+        }
+        if (!vantrel::OpenFduFile(db, doc, path).loaded()) {
+            error = "the maximum file did not load";
+            return;
+        }
+        csv = vantrel::exportServices(db, vantrel::ExportFormat::Csv);
+        reversed = reversedList(csv);
+    }
+    ~MaxFile() { std::remove(path.c_str()); }
+    MaxFile(const MaxFile &) = delete;
+    MaxFile &operator=(const MaxFile &) = delete;
+};
+
+MaxFile &maxFile()
+{
+    static const std::unique_ptr<MaxFile> instance = std::make_unique<MaxFile>();
+    return *instance;
+}
+
+bool load(benchmark::State &state, TDM_7zi &db, CFdu &doc)
+{
+    const MaxFile &file = maxFile();
+    if (!file.error.empty()) {
+        state.SkipWithError(file.error.c_str());
+        return false;
+    }
+    const vantrel::FduLoadOutcome outcome = vantrel::OpenFduFile(db, doc, file.path);
+    if (!outcome.loaded())
+        state.SkipWithError(("the maximum file did not load: " + outcome.message).c_str());
+    return outcome.loaded();
+}
+
+// The floor of every operation here: the file's Load.
+void loadFloor(benchmark::State &state)
+{
+    TDM_7zi db;
+    CFdu doc(db);
+    if (!load(state, db, doc))
+        return;
+    for (auto _ : state) {
+        if (!vantrel::OpenFduFile(db, doc, maxFile().path).loaded()) {
+            state.SkipWithError("a load failed");
+            break;
+        }
+    }
+}
+
+void exportAs(benchmark::State &state, vantrel::ExportFormat format)
+{
+    TDM_7zi db;
+    CFdu doc(db);
+    if (!load(state, db, doc))
+        return;
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string text = vantrel::exportServices(db, format);
+        bytes = text.size();
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
+void Export(benchmark::State &state)
+{
+    exportAs(state, vantrel::ExportFormat::Csv);
+}
+
+void ExportJson(benchmark::State &state)
+{
+    exportAs(state, vantrel::ExportFormat::Json);
+}
+
+// Reading the list and applying it. The reversed list and the file's own
+// order take turns, so every iteration moves every service and changes
+// half the flags.
+void Apply(benchmark::State &state)
+{
+    TDM_7zi db;
+    CFdu doc(db);
+    if (!load(state, db, doc))
+        return;
+    const MaxFile &file = maxFile();
+    bool reversed = true;
+    for (auto _ : state) {
+        const vantrel::ApplySummary summary
+            = vantrel::applyChannelList(db, doc, vantrel::readChannelList(reversed ? file.reversed : file.csv));
+        if (!summary.changed || summary.unmatchedInFile != 0) {
+            state.SkipWithError("the list did not reorder the whole file");
+            break;
+        }
+        reversed = !reversed;
+    }
+}
+
+// The file against its reordered copy: every service is paired, most of
+// them moved, half with other flags.
+void Diff(benchmark::State &state)
+{
+    TDM_7zi a;
+    CFdu aDoc(a);
+    TDM_7zi b;
+    CFdu bDoc(b);
+    if (!load(state, a, aDoc) || !load(state, b, bDoc))
+        return;
+    vantrel::applyChannelList(b, bDoc, vantrel::readChannelList(maxFile().reversed));
+    std::size_t changes = 0;
+    for (auto _ : state) {
+        const std::vector<vantrel::DiffEntry> diff = vantrel::diffDatabases(a, b);
+        changes = diff.size();
+        benchmark::DoNotOptimize(diff.data());
+    }
+    state.counters["changes"] = static_cast<double>(changes);
+}
+
+}  // namespace
+
+BENCHMARK(Export)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFloor)->Name("Export_floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(ExportJson)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFloor)->Name("ExportJson_floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(Apply)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFloor)->Name("Apply_floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(Diff)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFloor)->Name("Diff_floor")->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    using vantrel::bench::addComparison;
+    addComparison({"Export", "", 1, 2.0, 0.0});
+    addComparison({"ExportJson", "", 1, 2.0, 0.0});
+    addComparison({"Apply", "", 1, 2.0, 0.0});
+    addComparison({"Diff", "", 1, 2.0, 0.0});
+    return vantrel::bench::runBenchmarks(argc, argv);
+}

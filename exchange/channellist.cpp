@@ -1,0 +1,323 @@
+#include "channellist.h"
+
+#include <algorithm>
+#include <charconv>
+#include <deque>
+
+#include "listflags.h"
+#include "servicecatalog.h"
+#include "text1251.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
+
+// Length of the UTF-8 sequence starting at s[i]; 0 when it is not one.
+std::size_t utf8Sequence(std::string_view s, std::size_t i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = byte(i);
+    std::size_t length = 0;
+    if (c < 0x80)
+        return 1;
+    if (c >= 0xC2 && c <= 0xDF)
+        length = 2;
+    else if (c >= 0xE0 && c <= 0xEF)
+        length = 3;
+    else if (c >= 0xF0 && c <= 0xF4)
+        length = 4;
+    else
+        return 0;
+    if (i + length > s.size())
+        return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+    }
+    return length;
+}
+
+// The 1-based line of the first byte that is not UTF-8; 0 when all is UTF-8.
+int firstNonUtf8Line(std::string_view s)
+{
+    int line = 1;
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            line += s[i] == '\n';
+            ++i;
+            continue;
+        }
+        const std::size_t n = utf8Sequence(s, i);
+        if (n == 0)
+            return line;
+        i += n;
+    }
+    return 0;
+}
+
+std::optional<int> parseNumber(std::string_view text)
+{
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    int value = 0;
+    const char *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value <= 0)
+        return std::nullopt;
+    return value;
+}
+
+std::string_view trimmed(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// Comma-separated fields of one line; a field in double quotes may hold
+// commas and doubled quotes. false when a quote is left open. Fields are
+// views into the line; only a field with doubled quotes is written out, into
+// unescaped. A list has tens of thousands of lines.
+bool csvFields(std::string_view line, std::vector<std::string_view> &fields, std::deque<std::string> &unescaped)
+{
+    fields.clear();
+    unescaped.clear();
+    std::size_t i = 0;
+    while (true) {
+        std::string_view field;
+        if (i < line.size() && line[i] == '"') {
+            const std::size_t begin = ++i;
+            std::string *written = nullptr;
+            while (true) {
+                const std::size_t quote = line.find('"', i);
+                if (quote == std::string_view::npos)
+                    return false;
+                const bool doubled = quote + 1 < line.size() && line[quote + 1] == '"';
+                if (doubled && written == nullptr)
+                    written = &unescaped.emplace_back(line.substr(begin, quote - begin));
+                else if (written != nullptr)
+                    written->append(line.substr(i, quote - i));
+                if (doubled) {
+                    *written += '"';
+                    i = quote + 2;
+                    continue;
+                }
+                field = written != nullptr ? std::string_view(*written) : line.substr(begin, quote - begin);
+                i = quote + 1;
+                break;
+            }
+        }
+        const std::size_t comma = line.find(',', i);
+        // Text after a closing quote (there should be none) is left out.
+        if (field.data() == nullptr)
+            field = line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i);
+        fields.push_back(field);
+        if (comma == std::string_view::npos)
+            return true;
+        i = comma + 1;
+    }
+}
+
+// UTF-8 to Windows-1251 for the common case: ASCII and the 64 Russian
+// letters А…я, two bytes each. Anything else goes through the general
+// conversion. Half the names of a list are Cyrillic, so this is most of them.
+std::string listNameToCp1251(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+            continue;
+        }
+        const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
+        if (c == 0xD0 && next >= 0x90 && next <= 0xBF)
+            out += static_cast<char>(next + 0x30);  // U+0410..U+043F: 0xC0..0xEF
+        else if (c == 0xD1 && next >= 0x80 && next <= 0x8F)
+            out += static_cast<char>(next + 0x70);  // U+0440..U+044F: 0xF0..0xFF
+        else
+            return utf8ToCp1251(text);
+        ++i;
+    }
+    return out;
+}
+
+class ListReader
+{
+public:
+    explicit ListReader(bool cp1251)
+        : m_cp1251(cp1251)
+    {
+    }
+
+    ChannelList list;
+
+    void csvLine(int line, std::string_view text)
+    {
+        if (!csvFields(text, m_fields, m_unescaped) || m_fields.size() < 5) {
+            fail(line, "not a list line of the form ,N,,KEY,\"Name\",SOURCE,FLAGS");
+            return;
+        }
+        const std::vector<std::string_view> &f = m_fields;
+        ListEntry entry;
+        entry.line = line;
+        if (!number(entry, f[1]) || !key(entry, f[3]))
+            return;
+        entry.name = name(f[4]);
+        const std::string_view source = f.size() > 5 ? trimmed(f[5]) : std::string_view();
+        if (source.starts_with("DST"))
+            entry.kind = ListKind::Tv;
+        else if (source.starts_with("DSR"))
+            entry.kind = ListKind::Radio;
+        else if (!source.empty())
+            list.messages.push_back({line, "unknown source \"" + std::string(source) + "\"; TV or radio not known"});
+        // A line without the flags column says nothing about them; an empty
+        // column says the service is in no group, neither locked nor skipped.
+        if (f.size() > 6) {
+            if (const std::optional<ListFlags> flags = parseListFlags(trimmed(f[6]))) {
+                entry.hasFlags = true;
+                entry.groups = flags->groups;
+                entry.groupBits = ListFlagGroups;
+                entry.lock = flags->lock;
+                entry.skip = flags->skip;
+            } else {
+                list.messages.push_back({line, "unknown flags \"" + std::string(f[6]) + "\"; the service keeps its own"});
+            }
+        }
+        list.entries.push_back(std::move(entry));
+    }
+
+    void txtLine(int line, std::string_view text)
+    {
+        const std::size_t first = text.find(';');
+        if (first == std::string_view::npos) {
+            fail(line, "not a list line of the form N;Name;KEY");
+            return;
+        }
+        ListEntry entry;
+        entry.line = line;
+        if (!number(entry, text.substr(0, first)))
+            return;
+        std::string_view rest = text.substr(first + 1);
+        const std::size_t last = rest.rfind(';');
+        if (last != std::string_view::npos) {
+            if (!key(entry, rest.substr(last + 1)))
+                return;
+            rest = rest.substr(0, last);
+        }
+        entry.name = name(rest);
+        list.entries.push_back(std::move(entry));
+    }
+
+private:
+    void fail(int line, std::string text) { list.messages.push_back({line, std::move(text) + "; line skipped"}); }
+
+    bool number(ListEntry &entry, std::string_view text)
+    {
+        const std::optional<int> n = parseNumber(text);
+        if (!n) {
+            fail(entry.line, "bad number \"" + std::string(text) + "\"");
+            return false;
+        }
+        entry.number = *n;
+        return true;
+    }
+
+    bool key(ListEntry &entry, std::string_view text)
+    {
+        text = trimmed(text);
+        if (text.empty())
+            return true;
+        entry.key = parseKey(text);
+        if (!entry.key)
+            fail(entry.line, "unknown key \"" + std::string(text) + "\"");
+        return entry.key.has_value();
+    }
+
+    std::string name(std::string_view text) const
+    {
+        return m_cp1251 ? std::string(text) : listNameToCp1251(text);
+    }
+
+    bool m_cp1251;
+    std::vector<std::string_view> m_fields;  // of the current csv line
+    std::deque<std::string> m_unescaped;  // its quoted fields that held doubled quotes
+};
+
+}  // namespace
+
+ChannelList readChannelList(std::string_view text)
+{
+    std::vector<ListMessage> notes;
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF")) {
+        ChannelList list;
+        list.messages.push_back({1, "UTF-16 text is not read; save the list as UTF-8"});
+        return list;
+    }
+    if (text.starts_with(Utf8Bom)) {
+        text.remove_prefix(Utf8Bom.size());
+        notes.push_back({1, "UTF-8 byte order mark skipped"});
+    }
+    const int badLine = firstNonUtf8Line(text);
+    if (badLine > 0)
+        notes.push_back({badLine, "not UTF-8; the list is read as Windows-1251"});
+
+    ListReader reader(badLine > 0);
+    reader.list.messages = std::move(notes);
+    reader.list.entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    int line = 0;
+    std::optional<bool> csv;
+    while (!text.empty()) {
+        ++line;
+        const std::size_t end = text.find('\n');
+        std::string_view current = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (current.ends_with('\r'))
+            current.remove_suffix(1);
+        if (trimmed(current).empty())
+            continue;
+        if (!csv)
+            csv = current.front() == ',';
+        if (*csv)
+            reader.csvLine(line, current);
+        else
+            reader.txtLine(line, current);
+    }
+    if (!csv)
+        reader.list.messages.push_back({0, "the list is empty"});
+    return std::move(reader.list);
+}
+
+ChannelList channelListOf(const TDM_7zi &db)
+{
+    ChannelList list;
+    const std::vector<ServiceInfo> services = catalogServices(db);
+    list.entries.reserve(services.size());
+    int position = 0;
+    for (const ServiceInfo &s : services) {
+        ListEntry entry;
+        entry.line = ++position;
+        entry.number = s.number;
+        entry.kind = s.tv ? ListKind::Tv : ListKind::Radio;
+        entry.key = ListKey{true, s.key};
+        entry.name = s.name;
+        entry.hasFlags = true;
+        entry.groups = s.favIdx & FavouriteGroupBits;
+        entry.groupBits = FavouriteGroupBits;
+        entry.lock = s.lock;
+        entry.skip = s.skip;
+        list.entries.push_back(std::move(entry));
+    }
+    return list;
+}
+
+}  // namespace vantrel

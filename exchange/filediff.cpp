@@ -1,0 +1,336 @@
+#include "filediff.h"
+
+#include <algorithm>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "DataModule_7zi.h"
+#include "servicecatalog.h"
+#include "servicechains.h"
+#include "text1251.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+std::string flagsText(bool lock, bool skip)
+{
+    return std::string(lock ? "L" : "") + (skip ? "S" : "");
+}
+
+DiffEntry keyedEntry(DiffRecord record, DiffKind kind, const std::string &key, const std::string &name)
+{
+    DiffEntry e;
+    e.record = record;
+    e.kind = kind;
+    e.key = key;
+    e.name = name;
+    return e;
+}
+
+// Records of one table by a text key, several per key in stored order.
+using Keyed = std::multimap<std::string, std::string>;  // key -> name (UTF-8)
+
+void diffKeyed(const Keyed &a, const Keyed &b, DiffRecord record, std::vector<DiffEntry> &out)
+{
+    // Paired key by key, as many as both sides have; the rest were added or removed.
+    for (auto it = a.begin(); it != a.end();) {
+        const auto [aFirst, aLast] = a.equal_range(it->first);
+        const auto [bFirst, bLast] = b.equal_range(it->first);
+        auto bIt = bFirst;
+        for (auto aIt = aFirst; aIt != aLast; ++aIt) {
+            if (bIt != bLast)
+                ++bIt;
+            else
+                out.push_back(keyedEntry(record, DiffKind::Removed, aIt->first, aIt->second));
+        }
+        it = aLast;
+    }
+    for (auto it = b.begin(); it != b.end();) {
+        const auto [bFirst, bLast] = b.equal_range(it->first);
+        const auto have = static_cast<std::ptrdiff_t>(a.count(it->first));
+        auto bIt = bFirst;
+        for (std::ptrdiff_t k = 0; k < have && bIt != bLast; ++k)
+            ++bIt;
+        for (; bIt != bLast; ++bIt)
+            out.push_back(keyedEntry(record, DiffKind::Added, bIt->first, bIt->second));
+        it = bLast;
+    }
+}
+
+Keyed satellitesOf(const TDM_7zi &db)
+{
+    Keyed keyed;
+    const Table &t = db.SatelliteTable;
+    for (int p = 1; p <= t.totalRecordCount(); ++p) {
+        const RecordView r = t.atPosition(p);
+        keyed.emplace(formatPosition(positionTenths(r.asFloat(SatF::USALS))), cp1251ToUtf8(r.asText(SatF::Name)));
+    }
+    return keyed;
+}
+
+Keyed transpondersOf(const TDM_7zi &db)
+{
+    std::unordered_map<std::int32_t, std::int32_t> position;
+    const Table &sats = db.SatelliteTable;
+    for (int p = 1; p <= sats.totalRecordCount(); ++p) {
+        const RecordView r = sats.atPosition(p);
+        position.emplace(r.asInt(SatF::Code), positionTenths(r.asFloat(SatF::USALS)));
+    }
+    Keyed keyed;
+    const Table &t = db.TrTable;
+    for (int p = 1; p <= t.totalRecordCount(); ++p) {
+        const RecordView r = t.atPosition(p);
+        const auto sat = position.find(r.asInt(TrF::SatIdx));
+        std::string key = (sat == position.end() ? std::string("?") : formatPosition(sat->second)) + " "
+                          + std::to_string(r.asInt(TrF::Freq)) + (r.asInt(TrF::Polar) != 0 ? " H " : " V ")
+                          + std::to_string(r.asInt(TrF::Sr)) + " " + std::to_string(r.asInt(TrF::OrgNetId)) + "-"
+                          + std::to_string(r.asInt(TrF::TsId));
+        keyed.emplace(std::move(key), cp1251ToUtf8(r.asText(TrF::NetName)));
+    }
+    return keyed;
+}
+
+// Indices (into `values`) of one longest strictly increasing subsequence.
+std::vector<bool> longestIncreasing(const std::vector<int> &values)
+{
+    std::vector<int> tailValue;
+    std::vector<std::size_t> tailIndex;
+    std::vector<std::ptrdiff_t> previous(values.size(), -1);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const auto at = static_cast<std::size_t>(
+            std::lower_bound(tailValue.begin(), tailValue.end(), values[i]) - tailValue.begin());
+        if (at > 0)
+            previous[i] = static_cast<std::ptrdiff_t>(tailIndex[at - 1]);
+        if (at == tailValue.size()) {
+            tailValue.push_back(values[i]);
+            tailIndex.push_back(i);
+        } else {
+            tailValue[at] = values[i];
+            tailIndex[at] = i;
+        }
+    }
+    std::vector<bool> kept(values.size(), false);
+    for (auto i = tailIndex.empty() ? std::ptrdiff_t{-1} : static_cast<std::ptrdiff_t>(tailIndex.back()); i >= 0;
+         i = previous[static_cast<std::size_t>(i)])
+        kept[static_cast<std::size_t>(i)] = true;
+    return kept;
+}
+
+DiffEntry serviceEntry(DiffKind kind, const ServiceInfo &s)
+{
+    DiffEntry e;
+    e.record = DiffRecord::Service;
+    e.kind = kind;
+    e.key = formatKey(s.key, true);
+    e.name = cp1251ToUtf8(s.name);
+    e.tv = s.tv;
+    return e;
+}
+
+void diffServices(const TDM_7zi &a, const TDM_7zi &b, std::vector<DiffEntry> &out)
+{
+    const std::vector<ServiceInfo> as = catalogServices(a);
+    const std::vector<ServiceInfo> bs = catalogServices(b);
+    const ServiceChains<ServiceKey, ServiceKeyHash> bByKey(bs.size(), [&](std::size_t j) { return bs[j].key; });
+    std::vector<bool> bTaken(bs.size(), false);
+    std::vector<std::ptrdiff_t> partner(as.size(), -1);
+    // Same name first, so services sharing a key pair up by name; then the rest.
+    for (const bool sameName : {true, false}) {
+        for (std::size_t i = 0; i < as.size(); ++i) {
+            if (partner[i] >= 0)
+                continue;
+            for (std::size_t j = bByKey.first(as[i].key); j != NoService; j = bByKey.next(j)) {
+                if (!bTaken[j] && bs[j].tv == as[i].tv && (!sameName || bs[j].name == as[i].name)) {
+                    bTaken[j] = true;
+                    partner[i] = static_cast<std::ptrdiff_t>(j);
+                    break;
+                }
+            }
+        }
+    }
+    for (std::size_t i = 0; i < as.size(); ++i) {
+        if (partner[i] < 0) {
+            DiffEntry e = serviceEntry(DiffKind::Removed, as[i]);
+            e.oldNumber = as[i].number;
+            out.push_back(std::move(e));
+        }
+    }
+    for (std::size_t j = 0; j < bs.size(); ++j) {
+        if (!bTaken[j]) {
+            DiffEntry e = serviceEntry(DiffKind::Added, bs[j]);
+            e.newNumber = bs[j].number;
+            out.push_back(std::move(e));
+        }
+    }
+    for (const bool tv : {true, false}) {
+        std::vector<std::size_t> pairs;  // A indices of paired services of this kind, in A's order
+        std::vector<int> newNumbers;
+        for (std::size_t i = 0; i < as.size(); ++i) {
+            if (partner[i] >= 0 && as[i].tv == tv) {
+                pairs.push_back(i);
+                newNumbers.push_back(bs[static_cast<std::size_t>(partner[i])].number);
+            }
+        }
+        const std::vector<bool> inOrder = longestIncreasing(newNumbers);
+        for (std::size_t k = 0; k < pairs.size(); ++k) {
+            const ServiceInfo &old = as[pairs[k]];
+            const ServiceInfo &now = bs[static_cast<std::size_t>(partner[pairs[k]])];
+            const bool renamed = old.name != now.name;
+            const bool moved = !inOrder[k];
+            const bool regrouped = (old.favIdx & FavouriteGroupBits) != (now.favIdx & FavouriteGroupBits);
+            const bool reflagged = old.lock != now.lock || old.skip != now.skip;
+            if (!renamed && !moved && !regrouped && !reflagged)
+                continue;
+            DiffEntry base = serviceEntry(DiffKind::Moved, now);
+            base.oldNumber = old.number;
+            base.newNumber = now.number;
+            if (renamed) {
+                DiffEntry e = base;
+                e.kind = DiffKind::Renamed;
+                e.oldName = cp1251ToUtf8(old.name);
+                out.push_back(std::move(e));
+            }
+            if (moved)
+                out.push_back(base);
+            if (regrouped) {
+                DiffEntry e = base;
+                e.kind = DiffKind::GroupsChanged;
+                e.oldGroups = old.favIdx & FavouriteGroupBits;
+                e.newGroups = now.favIdx & FavouriteGroupBits;
+                out.push_back(std::move(e));
+            }
+            if (reflagged) {
+                base.kind = DiffKind::FlagsChanged;
+                base.oldLock = old.lock;
+                base.oldSkip = old.skip;
+                base.newLock = now.lock;
+                base.newSkip = now.skip;
+                out.push_back(std::move(base));
+            }
+        }
+    }
+}
+
+const char *recordName(DiffRecord r)
+{
+    switch (r) {
+    case DiffRecord::Satellite: return "satellite";
+    case DiffRecord::Transponder: return "transponder";
+    case DiffRecord::Service: return "service";
+    }
+    return "";
+}
+
+const char *kindName(DiffKind k)
+{
+    switch (k) {
+    case DiffKind::Added: return "added";
+    case DiffKind::Removed: return "removed";
+    case DiffKind::Renamed: return "renamed";
+    case DiffKind::Moved: return "moved";
+    case DiffKind::GroupsChanged: return "groups";
+    case DiffKind::FlagsChanged: return "flags";
+    }
+    return "";
+}
+
+// Favourite groups counted from 1, as the csv flags count them.
+std::string groupsText(std::uint32_t groups)
+{
+    std::string text;
+    for (int g = 0; g < FavouriteGroupCount; ++g) {
+        if (groups & (1u << g))
+            text += (text.empty() ? "" : ",") + std::to_string(g + 1);
+    }
+    return text.empty() ? "none" : text;
+}
+
+std::vector<int> groupList(std::uint32_t groups)
+{
+    std::vector<int> list;
+    for (int g = 0; g < FavouriteGroupCount; ++g) {
+        if (groups & (1u << g))
+            list.push_back(g);
+    }
+    return list;
+}
+
+}  // namespace
+
+std::vector<DiffEntry> diffDatabases(const TDM_7zi &a, const TDM_7zi &b)
+{
+    std::vector<DiffEntry> out;
+    // Every service may move or change; growing the list as it fills would
+    // copy it over and over.
+    out.reserve(2 * static_cast<std::size_t>(a.ServiceTable.totalRecordCount() + b.ServiceTable.totalRecordCount()));
+    diffKeyed(satellitesOf(a), satellitesOf(b), DiffRecord::Satellite, out);
+    diffKeyed(transpondersOf(a), transpondersOf(b), DiffRecord::Transponder, out);
+    diffServices(a, b, out);
+    return out;
+}
+
+std::string formatDiffText(const std::vector<DiffEntry> &diff)
+{
+    std::string text;
+    for (const DiffEntry &e : diff) {
+        text += std::string(recordName(e.record)) + " " + kindName(e.kind) + ": ";
+        if (e.record == DiffRecord::Service) {
+            text += e.tv ? "TV " : "radio ";
+            text += std::to_string(e.kind == DiffKind::Removed ? e.oldNumber : e.newNumber) + " ";
+        }
+        text += e.key + " \"" + e.name + "\"";
+        switch (e.kind) {
+        case DiffKind::Renamed: text += " was \"" + e.oldName + "\""; break;
+        case DiffKind::Moved: text += " N " + std::to_string(e.oldNumber) + " -> " + std::to_string(e.newNumber); break;
+        case DiffKind::GroupsChanged: text += " groups " + groupsText(e.oldGroups) + " -> " + groupsText(e.newGroups); break;
+        case DiffKind::FlagsChanged:
+            text += " flags \"" + flagsText(e.oldLock, e.oldSkip) + "\" -> \"" + flagsText(e.newLock, e.newSkip) + "\"";
+            break;
+        default: break;
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+std::string formatDiffJson(const std::vector<DiffEntry> &diff)
+{
+    nlohmann::ordered_json changes = nlohmann::ordered_json::array();
+    for (const DiffEntry &e : diff) {
+        nlohmann::ordered_json j;
+        j["record"] = recordName(e.record);
+        j["change"] = kindName(e.kind);
+        j["key"] = e.key;
+        j["name"] = e.name;
+        if (e.record == DiffRecord::Service) {
+            j["kind"] = e.tv ? "tv" : "radio";
+            if (e.oldNumber > 0)
+                j["oldN"] = e.oldNumber;
+            if (e.newNumber > 0)
+                j["newN"] = e.newNumber;
+        }
+        if (e.kind == DiffKind::Renamed)
+            j["oldName"] = e.oldName;
+        if (e.kind == DiffKind::GroupsChanged) {
+            j["oldGroups"] = groupList(e.oldGroups);
+            j["newGroups"] = groupList(e.newGroups);
+        }
+        if (e.kind == DiffKind::FlagsChanged) {
+            j["oldFlags"] = flagsText(e.oldLock, e.oldSkip);
+            j["newFlags"] = flagsText(e.newLock, e.newSkip);
+        }
+        changes.push_back(std::move(j));
+    }
+    nlohmann::ordered_json doc;
+    doc["equal"] = diff.empty();
+    doc["changes"] = std::move(changes);
+    return doc.dump(2) + "\n";
+}
+
+}  // namespace vantrel

@@ -1,0 +1,105 @@
+#include "servicekey.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace vantrel
+{
+
+namespace
+{
+
+std::optional<std::int32_t> parseNumber(std::string_view text)
+{
+    std::int32_t value = 0;
+    const char *end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > 0xFFFF)
+        return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+std::size_t ServiceKeyHash::operator()(const ServiceKey &k) const noexcept
+{
+    std::uint64_t h = static_cast<std::uint32_t>(k.position);
+    h = h * 0x9E3779B97F4A7C15ULL + static_cast<std::uint32_t>(k.onid);
+    h = h * 0x9E3779B97F4A7C15ULL + static_cast<std::uint32_t>(k.tsid);
+    h = h * 0x9E3779B97F4A7C15ULL + static_cast<std::uint32_t>(k.sid);
+    return static_cast<std::size_t>(h ^ (h >> 29));
+}
+
+std::int32_t positionTenths(double usals)
+{
+    const double tenths = std::round(usals * 10.0);
+    if (!std::isfinite(tenths) || std::abs(tenths) > 1e9)
+        return 0;
+    return static_cast<std::int32_t>(tenths);
+}
+
+std::string formatPosition(std::int32_t tenths)
+{
+    const std::int64_t magnitude = tenths < 0 ? -static_cast<std::int64_t>(tenths) : tenths;
+    return std::to_string(magnitude / 10) + '.' + std::to_string(magnitude % 10) + (tenths < 0 ? 'W' : 'E');
+}
+
+std::optional<std::int32_t> parsePosition(std::string_view text)
+{
+    int sign = 1;
+    if (!text.empty() && (text.back() == 'E' || text.back() == 'e' || text.back() == 'W' || text.back() == 'w')) {
+        sign = text.back() == 'W' || text.back() == 'w' ? -1 : 1;
+        text.remove_suffix(1);
+    }
+    const std::size_t dot = text.find('.');
+    const std::optional<std::int32_t> whole = parseNumber(text.substr(0, dot));
+    if (!whole || *whole > 1800)
+        return std::nullopt;
+    std::int32_t tenth = 0;
+    if (dot != std::string_view::npos) {
+        const std::string_view fraction = text.substr(dot + 1);
+        if (fraction.size() != 1 || fraction[0] < '0' || fraction[0] > '9')
+            return std::nullopt;
+        tenth = fraction[0] - '0';
+    }
+    return sign * (*whole * 10 + tenth);
+}
+
+std::string formatKey(const ServiceKey &key, bool withPosition)
+{
+    std::string text;
+    if (withPosition)
+        text = 'S' + formatPosition(key.position) + '-';
+    text += std::to_string(key.onid) + '-' + std::to_string(key.tsid) + '-' + std::to_string(key.sid);
+    return text;
+}
+
+std::optional<ListKey> parseKey(std::string_view text)
+{
+    ListKey result;
+    if (!text.empty() && (text[0] == 'S' || text[0] == 's')) {
+        const std::size_t dash = text.find('-');
+        if (dash == std::string_view::npos)
+            return std::nullopt;
+        const std::optional<std::int32_t> position = parsePosition(text.substr(1, dash - 1));
+        if (!position)
+            return std::nullopt;
+        result.hasPosition = true;
+        result.key.position = *position;
+        text.remove_prefix(dash + 1);
+    }
+    std::int32_t *const parts[] = {&result.key.onid, &result.key.tsid, &result.key.sid};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const std::size_t dash = i < 2 ? text.find('-') : text.size();
+        if (dash == std::string_view::npos)
+            return std::nullopt;
+        const std::optional<std::int32_t> value = parseNumber(text.substr(0, dash));
+        if (!value)
+            return std::nullopt;
+        *parts[i] = *value;
+        text.remove_prefix(i < 2 ? dash + 1 : dash);
+    }
+    return result;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,127 @@
+// Reading reference lists: both layouts, with and without the satellite
+// part, bad lines, encodings.
+#include <gtest/gtest.h>
+
+#include "channellist.h"
+#include "text1251.h"
+
+using vantrel::ChannelList;
+using vantrel::ListKind;
+using vantrel::readChannelList;
+
+namespace
+{
+
+TEST(ChannelListRead, LinesOfBothLayouts)
+{
+    struct Case
+    {
+        const char *line;
+        int number;
+        ListKind kind;
+        const char *key;  // "" when the line has none
+        bool keyHasPosition;
+        const char *name;  // UTF-8
+        bool hasFlags;
+        std::uint32_t groups;
+        bool lock, skip;
+    };
+    const Case cases[] = {
+        {R"(,1,,S13.0E-318-12400-3401,"Rai 1",DST0,1)", 1, ListKind::Tv, "318-12400-3401", true, "Rai 1", true, 0x1,
+         false, false},
+        {R"(,7,,S5.0W-1-1019-50,"Jazz, ""FM""",DSR0,38LS)", 7, ListKind::Radio, "1-1019-50", true, "Jazz, \"FM\"",
+         true, 0x84, true, true},
+        {R"(,2,,318-12400-3402,"Первый канал",DST0,)", 2, ListKind::Tv, "318-12400-3402", false, "Первый канал",
+         true, 0, false, false},
+        {R"(,3,,,"Named only",DST0)", 3, ListKind::Tv, "", false, "Named only", false, 0, false, false},
+        {"12;Первый канал;318-12400-3402", 12, ListKind::Any, "318-12400-3402", false, "Первый канал", false, 0,
+         false, false},
+        {"4;Rai 1;S13.0E-318-12400-3401", 4, ListKind::Any, "318-12400-3401", true, "Rai 1", false, 0, false, false},
+        {"5;A;B;1-2-3", 5, ListKind::Any, "1-2-3", false, "A;B", false, 0, false, false},
+        {"6;No key", 6, ListKind::Any, "", false, "No key", false, 0, false, false},
+        {"9;Ёлка, Їжак № 1 — ok;", 9, ListKind::Any, "", false, "Ёлка, Їжак № 1 — ok", false, 0, false, false},
+        {"8;No key either;", 8, ListKind::Any, "", false, "No key either", false, 0, false, false},
+    };
+    for (const Case &c : cases) {
+        const ChannelList list = readChannelList(std::string(c.line) + "\r\n");
+        ASSERT_EQ(list.entries.size(), 1u) << c.line;
+        EXPECT_TRUE(list.messages.empty()) << c.line << ": " << list.messages[0].text;
+        const vantrel::ListEntry &e = list.entries[0];
+        EXPECT_EQ(e.line, 1);
+        EXPECT_EQ(e.number, c.number) << c.line;
+        EXPECT_EQ(e.kind, c.kind) << c.line;
+        EXPECT_EQ(e.key.has_value(), *c.key != '\0') << c.line;
+        if (e.key) {
+            EXPECT_EQ(vantrel::formatKey(e.key->key, false), c.key) << c.line;
+            EXPECT_EQ(e.key->hasPosition, c.keyHasPosition) << c.line;
+        }
+        EXPECT_EQ(e.name, vantrel::utf8ToCp1251(c.name)) << c.line;
+        EXPECT_EQ(e.hasFlags, c.hasFlags) << c.line;
+        EXPECT_EQ(e.groups, c.groups) << c.line;
+        EXPECT_EQ(e.lock, c.lock) << c.line;
+        EXPECT_EQ(e.skip, c.skip) << c.line;
+    }
+}
+
+TEST(ChannelListRead, BadLinesAreNamedAndTheRestIsRead)
+{
+    const char *csv = ",1,,S13.0E-1-2-3,\"Good\",DST0,1\n"
+                      ",x,,S13.0E-1-2-4,\"Bad number\",DST0,\n"
+                      ",3,,S13.0Q-1-2-5,\"Bad key\",DST0,\n"
+                      ",4,,S13.0E-1-2-6,\"Open quote,DST0,\n"
+                      ",5,,S13.0E-1-2-7\n"
+                      "\n"
+                      ",7,,S13.0E-1-2-8,\"Odd flags\",DST0,9Z\n"
+                      ",8,,S13.0E-1-2-9,\"Good too\",DSR0,\n";
+    const ChannelList list = readChannelList(csv);
+    std::vector<int> entryLines;
+    for (const vantrel::ListEntry &e : list.entries)
+        entryLines.push_back(e.line);
+    EXPECT_EQ(entryLines, (std::vector<int>{1, 7, 8}));
+    EXPECT_FALSE(list.entries[1].hasFlags);  // kept, but its flags are not believed
+    std::vector<int> messageLines;
+    for (const vantrel::ListMessage &m : list.messages)
+        messageLines.push_back(m.line);
+    EXPECT_EQ(messageLines, (std::vector<int>{2, 3, 4, 5, 7}));
+    EXPECT_NE(list.messages[1].text.find("S13.0Q-1-2-5"), std::string::npos) << list.messages[1].text;
+
+    const ChannelList txt = readChannelList("1;Fine;1-2-3\nno separator\n0;Zero;1-2-3\n3;Bad key;1-2\n");
+    ASSERT_EQ(txt.entries.size(), 1u);
+    ASSERT_EQ(txt.messages.size(), 3u);
+    EXPECT_EQ(txt.messages[0].line, 2);
+    EXPECT_EQ(txt.messages[1].line, 3);
+    EXPECT_EQ(txt.messages[2].line, 4);
+}
+
+TEST(ChannelListRead, EncodingsAndEmptyLists)
+{
+    // A byte order mark is skipped and said so.
+    const ChannelList bom = readChannelList("\xEF\xBB\xBF" "1;Первый;1-2-3\n");
+    ASSERT_EQ(bom.entries.size(), 1u);
+    EXPECT_EQ(bom.entries[0].name, vantrel::utf8ToCp1251("Первый"));
+    ASSERT_EQ(bom.messages.size(), 1u);
+    EXPECT_EQ(bom.messages[0].line, 1);
+
+    // Windows-1251 text: read as such, the first line that is not UTF-8 named.
+    const std::string cp1251 = "1;Rai 1;1-2-3\n2;" + vantrel::utf8ToCp1251("Первый") + ";1-2-4\n";
+    const ChannelList windows = readChannelList(cp1251);
+    ASSERT_EQ(windows.entries.size(), 2u);
+    EXPECT_EQ(windows.entries[1].name, vantrel::utf8ToCp1251("Первый"));
+    ASSERT_EQ(windows.messages.size(), 1u);
+    EXPECT_EQ(windows.messages[0].line, 2);
+    EXPECT_NE(windows.messages[0].text.find("Windows-1251"), std::string::npos);
+
+    const std::string utf16("\xFF\xFE" "1\0;\0", 6);
+    const ChannelList wide = readChannelList(utf16);
+    EXPECT_TRUE(wide.entries.empty());
+    ASSERT_EQ(wide.messages.size(), 1u);
+
+    for (const char *empty : {"", "\n\r\n  \n"}) {
+        const ChannelList list = readChannelList(empty);
+        EXPECT_TRUE(list.entries.empty());
+        ASSERT_EQ(list.messages.size(), 1u);
+        EXPECT_NE(list.messages[0].text.find("empty"), std::string::npos);
+    }
+}
+
+}  // namespace

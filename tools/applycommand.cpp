@@ -1,0 +1,79 @@
+// fdutool apply FILE LIST OUT [--dry-run]
+#include <algorithm>
+#include <cctype>
+#include <iostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DataModule_7zi.h"
+#include "Fdu.h"
+#include "applylist.h"
+#include "commands.h"
+#include "documentio.h"
+#include "toolfiles.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+bool namesFduFile(std::string path)
+{
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::tolower(c); });
+    return path.ends_with(".fdu");
+}
+
+// The reference list: another receiver file, or a csv or txt list.
+std::optional<ChannelList> readList(const std::string &path)
+{
+    if (namesFduFile(path)) {
+        TDM_7zi db;
+        CFdu doc(db);
+        if (!openForTool(db, doc, path))
+            return std::nullopt;
+        return channelListOf(db);
+    }
+    const std::optional<std::string> text = readWholeFile(path);
+    if (!text)
+        return std::nullopt;
+    return readChannelList(*text);
+}
+
+}  // namespace
+
+int applyCommand(std::span<char *const> args)
+{
+    std::vector<std::string> paths;
+    bool dryRun = false;
+    for (const std::string_view arg : args) {
+        if (arg == "--dry-run")
+            dryRun = true;
+        else if (arg.starts_with("--"))
+            return BadUsage;
+        else
+            paths.emplace_back(arg);
+    }
+    if (paths.size() != 3 && !(dryRun && paths.size() == 2))
+        return BadUsage;
+    TDM_7zi db;
+    CFdu doc(db);
+    if (!openForTool(db, doc, paths[0]))
+        return 1;
+    const std::optional<ChannelList> list = readList(paths[1]);
+    if (!list)
+        return 1;
+    const ApplySummary summary = applyChannelList(db, doc, *list, dryRun);
+    std::cerr << formatApplySummary(summary, paths[1]);
+    if (dryRun)
+        return 0;
+    const FduSaveOutcome saved = SaveFduFile(db, doc, paths[2]);
+    if (saved.saved())
+        return 0;
+    std::cerr << "fdutool: " << paths[2] << ": "
+              << (saved.error.empty() ? CFdu::ResultMessage(saved.result) : saved.error) << '\n';
+    return 1;
+}
+
+}  // namespace vantrel
