@@ -299,7 +299,6 @@ public:
     std::size_t fieldOffset(int field) const;  // Data fields only; throws TableError for others
 
 private:
-    Editor pendingEditor();  // over the pending buffer; only while inserting or editing
     RecordView postAppended();
 
     // The setters' direct path: the slot of a field that takes a value of
@@ -342,38 +341,46 @@ private:
 class Table::Editor
 {
 public:
-    Editor(Table &table, std::byte *data);
+    Editor(Table &table, std::byte *data)
+        : m_table(table)
+        , m_data(data)
+        , m_slots(table.m_slots)
+        , m_fieldCount(table.m_fieldCount)
+    {
+    }
     RecordView view() const { return RecordView(&m_table, m_data); }
 
     // A value of the field's own type is stored right here; any other goes
-    // through the conversions (and their errors) out of line.
+    // through the conversions (and their errors) out of line. The slow path
+    // is handed the table and the image, not the editor, so that an editor
+    // that lives in a reader's loop stays in registers between two writes.
     void setInt(int field, std::int32_t v)
     {
         if (const FieldSlot *slot = direct(field, DirectWrite::Int))
             RecordLayout::writeInt(m_data, slot->offset, v);
         else
-            convertInt(field, v);
+            convertInt(m_table, m_data, field, v);
     }
     void setFloat(int field, double v)
     {
         if (const FieldSlot *slot = direct(field, DirectWrite::Float))
             RecordLayout::writeFloat(m_data, slot->offset, v);
         else
-            convertFloat(field, v);
+            convertFloat(m_table, m_data, field, v);
     }
     void setBool(int field, bool v)
     {
         if (const FieldSlot *slot = direct(field, DirectWrite::Bool))
             RecordLayout::writeBool(m_data, slot->offset, v);
         else
-            convertBool(field, v);
+            convertBool(m_table, m_data, field, v);
     }
     void setText(int field, std::string_view v)
     {
         if (const FieldSlot *slot = direct(field, DirectWrite::Text))
             RecordLayout::writeText(m_data, *slot, v);
         else
-            convertText(field, v);
+            convertText(m_table, m_data, field, v);
     }
 
 private:
@@ -384,10 +391,10 @@ private:
         const FieldSlot &slot = m_slots[field];
         return slot.direct == kind ? &slot : nullptr;
     }
-    void convertInt(int field, std::int32_t v);
-    void convertFloat(int field, double v);
-    void convertBool(int field, bool v);
-    void convertText(int field, std::string_view v);
+    static void convertInt(Table &table, std::byte *data, int field, std::int32_t v);
+    static void convertFloat(Table &table, std::byte *data, int field, double v);
+    static void convertBool(Table &table, std::byte *data, int field, bool v);
+    static void convertText(Table &table, std::byte *data, int field, std::string_view v);
 
     Table &m_table;
     std::byte *m_data;
@@ -413,7 +420,7 @@ RecordView Table::appendRecord(Fill &&fill)
     append();
     if (state() != State::Insert)
         return {};
-    Editor editor = pendingEditor();
+    Editor editor(*this, m_pending);
     fill(editor);
     return postAppended();
 }

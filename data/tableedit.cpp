@@ -23,15 +23,9 @@ void Table::Impl::raiseCounter(std::int32_t code)
     nextCode = std::max<std::int64_t>(nextCode, std::int64_t{code} + 1);
 }
 
-void Table::Impl::checkUnique(std::int32_t code, const std::byte *except) const
+void Table::Impl::throwKeyViolation()
 {
-    if (options.codeIndexName.empty())
-        return;
-    codes.forEach(code, [&](std::uint32_t id) {
-        if (record(id) != except)
-            throw TableError("Key violation");
-        return true;
-    });
+    throw TableError("Key violation");
 }
 
 void Table::Impl::checkWritable(int field) const
@@ -251,11 +245,6 @@ std::byte *Table::Impl::firePosted(std::byte *data)
     return storedIndexOf(data) >= 0 ? data : nullptr;
 }
 
-Table::Editor Table::pendingEditor()
-{
-    return Editor(*this, d->pending.data());
-}
-
 RecordView Table::postAppended()
 {
     std::byte *const posted = d->postRecord();
@@ -457,32 +446,24 @@ void Table::modifyRows(const std::function<bool(Editor &)> &edit)
     }
 }
 
-Table::Editor::Editor(Table &table, std::byte *data)
-    : m_table(table)
-    , m_data(data)
-    , m_slots(table.d->layout.fieldSlots())
-    , m_fieldCount(table.d->layout.fieldCount())
+void Table::Editor::convertInt(Table &table, std::byte *data, int field, std::int32_t v)
 {
+    table.d->storeSlowInt(data, field, v);
 }
 
-void Table::Editor::convertInt(int field, std::int32_t v)
+void Table::Editor::convertFloat(Table &table, std::byte *data, int field, double v)
 {
-    m_table.d->storeSlowInt(m_data, field, v);
+    table.d->storeSlowFloat(data, field, v);
 }
 
-void Table::Editor::convertFloat(int field, double v)
+void Table::Editor::convertBool(Table &table, std::byte *data, int field, bool v)
 {
-    m_table.d->storeSlowFloat(m_data, field, v);
+    table.d->storeSlowBool(data, field, v);
 }
 
-void Table::Editor::convertBool(int field, bool v)
+void Table::Editor::convertText(Table &table, std::byte *data, int field, std::string_view v)
 {
-    m_table.d->storeSlowBool(m_data, field, v);
-}
-
-void Table::Editor::convertText(int field, std::string_view v)
-{
-    m_table.d->storeSlowText(m_data, field, v);
+    table.d->storeSlowText(data, field, v);
 }
 
 }  // namespace vantrel

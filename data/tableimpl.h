@@ -111,7 +111,17 @@ struct Table::Impl
     void renumber();
     void raiseCounter(std::int32_t code);
     // Throws "Key violation" when another posted record holds the code.
-    void checkUnique(std::int32_t code, const std::byte *except) const;
+    void checkUnique(std::int32_t code, const std::byte *except) const
+    {
+        if (options.codeIndexName.empty())
+            return;
+        codes.forEach(code, [&](std::uint32_t id) {
+            if (record(id) != except)
+                throwKeyViolation();
+            return true;
+        });
+    }
+    [[noreturn]] static void throwKeyViolation();
     std::vector<std::byte> imageOf(const std::byte *data) const
     {
         return {data, data + layout.recordSize()};
@@ -127,9 +137,27 @@ struct Table::Impl
     int rowOf(const std::byte *data);
     // Row a record with this image and stored index takes in the view, the
     // row skipRow (its own, or -1) left out.
-    int insertRow(const std::byte *data, int storedIndex, int skipRow);
+    int insertRow(const std::byte *data, int storedIndex, int skipRow)
+    {
+        if (!sorter && !filterActive())
+            return storedIndex;  // the view is the stored order
+        return searchRow(data, storedIndex, skipRow);
+    }
+    // insertRow by a binary search of a sorted or filtered view.
+    int searchRow(const std::byte *data, int storedIndex, int skipRow);
     // Moves one view entry, keeping currentRow on the same record.
-    void placeInView(std::byte *data, int oldRow, int newRow);
+    void placeInView(std::byte *data, int oldRow, int newRow)
+    {
+        // A record added at the end of the view, past the cursor's row (every
+        // post of a load): the view alone changes.
+        if (oldRow < 0 && newRow >= 0 && static_cast<std::size_t>(newRow) == view.size() && current != data
+            && currentRow < newRow) {
+            view.push_back(data);
+            return;
+        }
+        moveInView(data, oldRow, newRow);
+    }
+    void moveInView(std::byte *data, int oldRow, int newRow);
 
     // --- cursor and events ---
     void postPending();
