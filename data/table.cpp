@@ -374,7 +374,7 @@ RecordView currentOrThrow(const Table &table)
 
 }  // namespace
 
-std::int32_t Table::asInt(int field) const
+std::int32_t Table::asIntOfCurrent(int field) const
 {
     // The common read of a walk, kept free of the general value path.
     const std::byte *data = d->state == State::Browse ? d->current : d->pending.data();

@@ -146,7 +146,15 @@ public:
     RecordView atPosition(int position) const;  // 1-based stored position; null when out of range
 
     // Shorthands on current().
-    std::int32_t asInt(int field) const;
+    std::int32_t asInt(int field) const
+    {
+        // The rules of an insert read the pending record: that read is made
+        // right here.
+        if (*m_state != State::Browse && field >= 0 && field < m_fieldCount
+            && m_slots[field].direct == DirectWrite::Int)
+            return RecordLayout::readInt(m_pending, m_slots[field].offset);
+        return asIntOfCurrent(field);
+    }
     double asFloat(int field) const;
     bool asBool(int field) const;
     std::string asText(int field) const;
@@ -317,6 +325,7 @@ private:
         if (onFieldChange)
             onFieldChange(*this, field);
     }
+    std::int32_t asIntOfCurrent(int field) const;
     void setIntConverted(int field, std::int32_t v);
     void setFloatConverted(int field, double v);
     void setBoolConverted(int field, bool v);

@@ -83,7 +83,7 @@ void writeServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset, bool 
 
 }  // namespace
 
-std::string CaSystemName(std::uint32_t caSystemId)
+std::string_view CaSystemName(std::uint32_t caSystemId)
 {
     switch (caSystemId) {
     case 0x00000001: return "SECA";
