@@ -396,32 +396,35 @@ void Table::setValue(int field, const Value &v)
 template <typename Edit>
 void Table::Impl::modifyPosted(std::byte *target, Edit &&edit)
 {
-    const std::size_t size = layout.recordSize();
-    std::optional<RecordBuffer> nestedOriginal;
-    std::optional<RecordBuffer> nestedCopy;
-    RecordBuffer *original = &modifyOriginal;
-    RecordBuffer *copy = &modifyCopy;
     if (modifying) {
-        original = &nestedOriginal.emplace(size);
-        copy = &nestedCopy.emplace(size);
+        // A modification nested in another one of this table brings its own
+        // working images.
+        RecordBuffer original(layout.recordSize());
+        RecordBuffer copy(layout.recordSize());
+        modifyWith(target, edit, original, copy);
+        return;
     }
-    struct Busy
-    {
-        bool &flag;
-        bool was;
-        ~Busy() { flag = was; }
-    } busy{modifying, modifying};
     modifying = true;
+    struct Done
+    {
+        bool &modifying;
+        ~Done() { modifying = false; }
+    } done{modifying};
+    modifyWith(target, edit, modifyOriginal, modifyCopy);
+}
 
-    original->copyFrom(target);
-    copy->copyFrom(target);
-    Editor editor(self, copy->data());
+template <typename Edit>
+void Table::Impl::modifyWith(std::byte *target, Edit &edit, RecordBuffer &original, RecordBuffer &copy)
+{
+    original.copyFrom(target);
+    copy.copyFrom(target);
+    Editor editor(self, copy.data());
     if (!edit(editor))
         return;
     if (storedIndexOf(target) < 0)
         return;  // the function deleted the record itself
 
-    commitUpdate(target, copy->data());
+    commitUpdate(target, copy.data());
 
     // A pending edit of the same record would otherwise undo the change on
     // its post; only the fields the function changed are carried over.
@@ -430,8 +433,8 @@ void Table::Impl::modifyPosted(std::byte *target, Edit &&edit)
             const FieldSlot &slot = layout.slot(field);
             if (slot.kind != FieldKind::Data)
                 continue;
-            if (std::memcmp(original->data() + slot.offset, copy->data() + slot.offset, slot.size) != 0)
-                std::memcpy(pending.data() + slot.offset, copy->data() + slot.offset, slot.size);
+            if (std::memcmp(original.data() + slot.offset, copy.data() + slot.offset, slot.size) != 0)
+                std::memcpy(pending.data() + slot.offset, copy.data() + slot.offset, slot.size);
         }
     }
 }

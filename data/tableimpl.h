@@ -240,6 +240,9 @@ struct Table::Impl
     // returns whether to commit it.
     template <typename Edit>
     void modifyPosted(std::byte *target, Edit &&edit);
+    // modifyPosted with the working images given.
+    template <typename Edit>
+    void modifyWith(std::byte *target, Edit &edit, RecordBuffer &original, RecordBuffer &copy);
     // Working images of modifyRecord, kept so that a modification allocates
     // nothing; a modification nested in another one of this table brings
     // its own.
