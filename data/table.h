@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -306,6 +307,35 @@ public:
     std::size_t recordSize() const;
     std::size_t fieldOffset(int field) const;  // Data fields only; throws TableError for others
 
+    // A data field of one type, checked when it is taken: a reader that
+    // writes the same fields into every record of a block takes them once
+    // and writes them through Editor::set without a check per write. Only
+    // for editors of the table it was taken from.
+    template <DirectWrite Kind>
+    class TypedField
+    {
+    public:
+        const FieldSlot &slot() const { return m_slot; }
+        const Table *table() const { return m_table; }
+
+    private:
+        friend class Table;
+        TypedField(const Table *table, const FieldSlot &slot)
+            : m_table(table)
+            , m_slot(slot)
+        {
+        }
+        const Table *m_table;
+        FieldSlot m_slot;
+    };
+    using IntField = TypedField<DirectWrite::Int>;  // Integer, AutoInc, Time and Date
+    using BoolField = TypedField<DirectWrite::Bool>;
+    using TextField = TypedField<DirectWrite::Text>;
+    // Each throws TableError unless the field is a data field of that type.
+    IntField intField(int field) const;
+    BoolField boolField(int field) const;
+    TextField textField(int field) const;
+
 private:
     RecordView postAppended();
 
@@ -390,6 +420,23 @@ public:
             RecordLayout::writeText(m_data, *slot, v);
         else
             convertText(m_table, m_data, field, v);
+    }
+
+    // Writes through fields taken from this editor's table.
+    void set(const IntField &field, std::int32_t v)
+    {
+        assert(field.table() == &m_table);
+        RecordLayout::writeInt(m_data, field.slot().offset, v);
+    }
+    void set(const BoolField &field, bool v)
+    {
+        assert(field.table() == &m_table);
+        RecordLayout::writeBool(m_data, field.slot().offset, v);
+    }
+    void set(const TextField &field, std::string_view v)
+    {
+        assert(field.table() == &m_table);
+        RecordLayout::writeText(m_data, field.slot(), v);
     }
 
 private:
