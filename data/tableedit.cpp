@@ -61,23 +61,10 @@ void Table::Impl::writeValue(std::byte *data, int field, const Value &value) con
     }
 }
 
-int Table::Impl::commitUpdate(std::byte *target, const std::byte *newImage)
+int Table::Impl::commitChange(std::byte *target, const std::byte *newImage)
 {
     const std::int32_t oldCode = codeOf(target);
     const std::int32_t newCode = codeOf(newImage);
-    if (newCode == oldCode && !observed() && !sorter && !filterActive()) {
-        // Nobody to tell and the view in stored order: a change that keeps
-        // the Code keeps the record's row, so it is only copied in (a pass
-        // over a whole table, as a load makes, takes no more).
-        std::memcpy(target, newImage, layout.recordSize());
-        raiseCounter(newCode);
-        if (disableCount > 0)
-            changedWhileDisabled = true;
-        const int row = storedIndexOf(target);
-        if (current == nullptr && state == State::Browse && !view.empty())
-            settleAt(row);
-        return row;
-    }
     if (newCode != oldCode)
         checkUnique(newCode, target);
     const int index = storedIndexOf(target);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -146,7 +147,7 @@ struct Table::Impl
     // insertRow by a binary search of a sorted or filtered view.
     int searchRow(const std::byte *data, int storedIndex, int skipRow);
     // Moves one view entry, keeping currentRow on the same record.
-    void placeInView(std::byte *data, int oldRow, int newRow)
+    [[gnu::always_inline]] void placeInView(std::byte *data, int oldRow, int newRow)
     {
         // A record added at the end of the view, past the cursor's row (every
         // post of a load): the view alone changes.
@@ -183,7 +184,22 @@ struct Table::Impl
     std::byte *postRecord();
     // Commits newImage into a posted record: unique index, counter, view
     // order and observers. Returns the record's new row (-1 when hidden).
-    int commitUpdate(std::byte *target, const std::byte *newImage);
+    int commitUpdate(std::byte *target, const std::byte *newImage)
+    {
+        // Nobody to tell, the view in stored order and a cursor on a record:
+        // a change that keeps the Code keeps the record's row, so it is only
+        // copied in (a pass over a whole table, as a load makes, takes no more).
+        if (codeOf(newImage) == codeOf(target) && !observed() && !sorter && !filterActive()
+            && current != nullptr) {
+            std::memcpy(target, newImage, layout.recordSize());
+            raiseCounter(codeOf(newImage));
+            if (disableCount > 0)
+                changedWhileDisabled = true;
+            return storedIndexOf(target);
+        }
+        return commitChange(target, newImage);
+    }
+    int commitChange(std::byte *target, const std::byte *newImage);
     void writeValue(std::byte *data, int field, const Value &value) const;
     void checkWritable(int field) const;
 
