@@ -75,6 +75,15 @@ constexpr std::uint64_t zeroBytes(std::uint64_t word)
     return ~(((word & LowSevens) + LowSevens) | word | LowSevens);
 }
 
+// Whether any of eight bytes is an emphasis code, 0x86 or 0x87: those and
+// only those are zero once their lowest bit is cleared and 0x86 taken away.
+constexpr bool hasEmphasisCode(std::uint64_t word)
+{
+    constexpr std::uint64_t lowBits = 0x0101010101010101ULL;
+    constexpr std::uint64_t emphasis = 0x8686868686868686ULL;
+    return zeroBytes((word & ~lowBits) ^ emphasis) != 0;
+}
+
 // Place in memory order of the first byte a zeroBytes mask marks.
 std::size_t firstMarked(std::uint64_t mask)
 {
@@ -126,6 +135,11 @@ void AppendReceiverText(std::string &out, std::span<const std::uint8_t> bytes, s
         }
         if ((word & TopBits) == 0) {
             std::memcpy(piece.data() + used, &word, WordBytes);
+            used += take;
+        } else if (!hasEmphasisCode(word)) {
+            // Letters: all eight bytes are looked up, the ones kept counted.
+            for (std::size_t k = 0; k < WordBytes; ++k)
+                piece[used + k] = static_cast<char>(LetterTables.toEditor[from[i + k]]);
             used += take;
         } else {
             for (std::size_t k = 0; k < take; ++k) {
