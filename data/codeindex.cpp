@@ -51,9 +51,9 @@ bool CodeIndex::reachDense(std::int32_t code)
     return true;
 }
 
-void CodeIndex::insert(std::int32_t code, std::uint32_t id)
+void CodeIndex::insertElsewhere(std::int32_t code, std::uint32_t id)
 {
-    if (inDense(code) || reachDense(code)) {
+    if (!inDense(code) && reachDense(code)) {
         std::uint32_t &slot = m_dense[static_cast<std::size_t>(code)];
         if (slot == emptyId) {
             slot = id;

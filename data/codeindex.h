@@ -22,7 +22,19 @@ class CodeIndex
 public:
     CodeIndex();
 
-    void insert(std::int32_t code, std::uint32_t id);
+    void insert(std::int32_t code, std::uint32_t id)
+    {
+        // The usual case, a table filled in Code order, stays inline.
+        if (inDense(code)) {
+            std::uint32_t &slot = m_dense[static_cast<std::size_t>(code)];
+            if (slot == emptyId) {
+                slot = id;
+                ++m_denseCount;
+                return;
+            }
+        }
+        insertElsewhere(code, id);
+    }
     void erase(std::int32_t code, std::uint32_t id);
     // Forgets every entry; both arrays keep their size for the next fill.
     void clear();
@@ -71,6 +83,8 @@ private:
             = static_cast<std::uint64_t>(static_cast<std::uint32_t>(code)) * 0x9E3779B97F4A7C15ull;
         return static_cast<std::size_t>(h >> m_hashShift);
     }
+    // insert() of a Code the dense array does not reach yet, or whose entry there is taken.
+    void insertElsewhere(std::int32_t code, std::uint32_t id);
     void insertHashed(std::int32_t code, std::uint32_t id);
     void grow();
 

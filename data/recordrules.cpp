@@ -65,8 +65,11 @@ void TDM_7zi::installRecordRules()
         t.setInt(SvcF::LogicalChNum, t.recordCount());
         t.setInt(SvcF::N, t.asInt(SvcF::Code) + 1);
         t.setText(SvcF::Name, "New Channel");
-        for (int f : {SvcF::SvcId, SvcF::PmtPid, SvcF::PcrPid, SvcF::VideoPid, SvcF::AudioPid})
-            t.setInt(f, 0);
+        t.setInt(SvcF::SvcId, 0);
+        t.setInt(SvcF::PmtPid, 0);
+        t.setInt(SvcF::PcrPid, 0);
+        t.setInt(SvcF::VideoPid, 0);
+        t.setInt(SvcF::AudioPid, 0);
         t.setInt(SvcF::TpIdx, currentCode(TrTable));
         t.setInt(SvcF::FavIdx, 0);
         t.setInt(SvcF::SoundMode, 0);

@@ -23,21 +23,14 @@ RecordStore::RecordStore(std::size_t recordSize)
     m_mask = (std::uint32_t{1} << m_shift) - 1;
 }
 
-std::uint32_t RecordStore::allocate()
+void RecordStore::addChunk()
 {
-    const std::uint32_t id = m_next;
-    if ((id >> m_shift) == m_chunks.size()) {
-        m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_slotSize << m_shift));
-        const ChunkStart start{reinterpret_cast<std::uintptr_t>(m_chunks.back().get()),
-                               static_cast<std::uint32_t>(m_chunks.size() - 1)};
-        m_byAddress.insert(
-            std::upper_bound(m_byAddress.begin(), m_byAddress.end(), start,
-                             [](const ChunkStart &a, const ChunkStart &b) { return a.address < b.address; }),
-            start);
-    }
-    ++m_next;
-    std::memcpy(data(id) - headerSize, &id, sizeof id);
-    return id;
+    m_chunks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_slotSize << m_shift));
+    const ChunkStart start{reinterpret_cast<std::uintptr_t>(m_chunks.back().get()),
+                           static_cast<std::uint32_t>(m_chunks.size() - 1)};
+    m_byAddress.insert(std::upper_bound(m_byAddress.begin(), m_byAddress.end(), start,
+                                        [](const ChunkStart &a, const ChunkStart &b) { return a.address < b.address; }),
+                       start);
 }
 
 std::uint32_t RecordStore::find(const std::byte *data) const

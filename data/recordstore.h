@@ -25,7 +25,15 @@ public:
     explicit RecordStore(std::size_t recordSize);
 
     // A new slot (contents undefined); the caller fills the whole record.
-    std::uint32_t allocate();
+    std::uint32_t allocate()
+    {
+        const std::uint32_t id = m_next;
+        if ((id >> m_shift) == m_chunks.size())
+            addChunk();
+        ++m_next;
+        std::memcpy(data(id) - headerSize, &id, sizeof id);
+        return id;
+    }
     std::byte *data(std::uint32_t id) const
     {
         return m_chunks[id >> m_shift].get() + (id & m_mask) * m_slotSize + headerSize;
@@ -49,6 +57,8 @@ public:
     std::uint32_t find(const std::byte *data) const;
 
 private:
+    void addChunk();
+
     struct ChunkStart
     {
         std::uintptr_t address;

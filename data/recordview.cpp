@@ -1,5 +1,9 @@
 // Reading field values from record images, including the computed ones.
 
+#include <string>
+#include <utility>
+#include <variant>
+
 #include "fieldvalue.h"
 #include "tableimpl.h"
 
@@ -15,6 +19,21 @@ void requireRecord(const RecordView &view)
 {
     if (view.data() == nullptr || view.table() == nullptr)
         throw TableError("There is no record to read");
+}
+
+// Whether v is of the kind a field of this type holds.
+bool holdsValueOf(const Value &v, FieldType type)
+{
+    switch (type) {
+    case FieldType::Float:
+        return std::holds_alternative<double>(v);
+    case FieldType::Boolean:
+        return std::holds_alternative<bool>(v);
+    case FieldType::Text:
+        return std::holds_alternative<std::string>(v);
+    default:
+        return std::holds_alternative<std::int32_t>(v);
+    }
 }
 
 }  // namespace
@@ -94,7 +113,12 @@ Value RecordView::value(int field) const
         const FieldDef &def = d.defs[static_cast<std::size_t>(field)];
         if (!def.calculate)
             return emptyValue(slot.type);
-        return convertValue(def.calculate(*this), slot.type, def.name);
+        Value calculated = def.calculate(*this);
+        // A value of the field's own type converts to itself; it is handed
+        // on instead of copied.
+        if (holdsValueOf(calculated, slot.type))
+            return calculated;
+        return convertValue(calculated, slot.type, def.name);
     }
     case FieldKind::Data:
         break;
@@ -138,7 +162,10 @@ std::string RecordView::asText(int field) const
     requireRecord(*this);
     if (const FieldSlot *slot = m_table->d->dataSlot(field); slot != nullptr && slot->type == FieldType::Text)
         return std::string(RecordLayout::readText(m_data, *slot));
-    return valueToText(value(field));
+    Value v = value(field);
+    if (std::string *text = std::get_if<std::string>(&v))
+        return std::move(*text);
+    return valueToText(v);
 }
 
 }  // namespace vantrel

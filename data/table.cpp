@@ -187,6 +187,37 @@ std::size_t Table::fieldOffset(int field) const
     return d->layout.slot(field).offset;
 }
 
+namespace
+{
+
+const FieldSlot &typedSlot(const Table &table, const RecordLayout &layout, int field, DirectWrite kind,
+                           const char *typeName)
+{
+    const FieldDef &def = table.fieldDef(field);  // range check
+    const FieldSlot &slot = layout.slot(field);
+    if (slot.direct != kind)
+        throw TableError("Field '" + def.name + "' of table '" + table.name() + "' is not a " + typeName
+                         + " data field");
+    return slot;
+}
+
+}  // namespace
+
+Table::IntField Table::intField(int field) const
+{
+    return IntField(this, typedSlot(*this, d->layout, field, DirectWrite::Int, "integer"));
+}
+
+Table::BoolField Table::boolField(int field) const
+{
+    return BoolField(this, typedSlot(*this, d->layout, field, DirectWrite::Bool, "boolean"));
+}
+
+Table::TextField Table::textField(int field) const
+{
+    return TextField(this, typedSlot(*this, d->layout, field, DirectWrite::Text, "text"));
+}
+
 // --- open and close ---
 
 void Table::close()
@@ -374,7 +405,7 @@ RecordView currentOrThrow(const Table &table)
 
 }  // namespace
 
-std::int32_t Table::asInt(int field) const
+std::int32_t Table::asIntOfCurrent(int field) const
 {
     // The common read of a walk, kept free of the general value path.
     const std::byte *data = d->state == State::Browse ? d->current : d->pending.data();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -146,7 +147,15 @@ public:
     RecordView atPosition(int position) const;  // 1-based stored position; null when out of range
 
     // Shorthands on current().
-    std::int32_t asInt(int field) const;
+    std::int32_t asInt(int field) const
+    {
+        // The rules of an insert read the pending record: that read is made
+        // right here.
+        if (*m_state != State::Browse && field >= 0 && field < m_fieldCount
+            && m_slots[field].direct == DirectWrite::Int)
+            return RecordLayout::readInt(m_pending, m_slots[field].offset);
+        return asIntOfCurrent(field);
+    }
     double asFloat(int field) const;
     bool asBool(int field) const;
     std::string asText(int field) const;
@@ -309,8 +318,36 @@ public:
     std::size_t recordSize() const;
     std::size_t fieldOffset(int field) const;  // Data fields only; throws TableError for others
 
+    // A data field of one type, checked when it is taken: a reader that
+    // writes the same fields into every record of a block takes them once
+    // and writes them through Editor::set without a check per write. Only
+    // for editors of the table it was taken from.
+    template <DirectWrite Kind>
+    class TypedField
+    {
+    public:
+        const FieldSlot &slot() const { return m_slot; }
+        const Table *table() const { return m_table; }
+
+    private:
+        friend class Table;
+        TypedField(const Table *table, const FieldSlot &slot)
+            : m_table(table)
+            , m_slot(slot)
+        {
+        }
+        const Table *m_table;
+        FieldSlot m_slot;
+    };
+    using IntField = TypedField<DirectWrite::Int>;  // Integer, AutoInc, Time and Date
+    using BoolField = TypedField<DirectWrite::Bool>;
+    using TextField = TypedField<DirectWrite::Text>;
+    // Each throws TableError unless the field is a data field of that type.
+    IntField intField(int field) const;
+    BoolField boolField(int field) const;
+    TextField textField(int field) const;
+
 private:
-    Editor pendingEditor();  // over the pending buffer; only while inserting or editing
     RecordView postAppended();
 
     // The setters' direct path: the slot of a field that takes a value of
@@ -329,6 +366,7 @@ private:
         if (onFieldChange)
             onFieldChange(*this, field);
     }
+    std::int32_t asIntOfCurrent(int field) const;
     void setIntConverted(int field, std::int32_t v);
     void setFloatConverted(int field, double v);
     void setBoolConverted(int field, bool v);
@@ -353,38 +391,63 @@ private:
 class Table::Editor
 {
 public:
-    Editor(Table &table, std::byte *data);
+    Editor(Table &table, std::byte *data)
+        : m_table(table)
+        , m_data(data)
+        , m_slots(table.m_slots)
+        , m_fieldCount(table.m_fieldCount)
+    {
+    }
     RecordView view() const { return RecordView(&m_table, m_data); }
 
     // A value of the field's own type is stored right here; any other goes
-    // through the conversions (and their errors) out of line.
+    // through the conversions (and their errors) out of line. The slow path
+    // is handed the table and the image, not the editor, so that an editor
+    // that lives in a reader's loop stays in registers between two writes.
     void setInt(int field, std::int32_t v)
     {
         if (const FieldSlot *slot = direct(field, DirectWrite::Int))
             RecordLayout::writeInt(m_data, slot->offset, v);
         else
-            convertInt(field, v);
+            convertInt(m_table, m_data, field, v);
     }
     void setFloat(int field, double v)
     {
         if (const FieldSlot *slot = direct(field, DirectWrite::Float))
             RecordLayout::writeFloat(m_data, slot->offset, v);
         else
-            convertFloat(field, v);
+            convertFloat(m_table, m_data, field, v);
     }
     void setBool(int field, bool v)
     {
         if (const FieldSlot *slot = direct(field, DirectWrite::Bool))
             RecordLayout::writeBool(m_data, slot->offset, v);
         else
-            convertBool(field, v);
+            convertBool(m_table, m_data, field, v);
     }
     void setText(int field, std::string_view v)
     {
         if (const FieldSlot *slot = direct(field, DirectWrite::Text))
             RecordLayout::writeText(m_data, *slot, v);
         else
-            convertText(field, v);
+            convertText(m_table, m_data, field, v);
+    }
+
+    // Writes through fields taken from this editor's table.
+    void set(const IntField &field, std::int32_t v)
+    {
+        assert(field.table() == &m_table);
+        RecordLayout::writeInt(m_data, field.slot().offset, v);
+    }
+    void set(const BoolField &field, bool v)
+    {
+        assert(field.table() == &m_table);
+        RecordLayout::writeBool(m_data, field.slot().offset, v);
+    }
+    void set(const TextField &field, std::string_view v)
+    {
+        assert(field.table() == &m_table);
+        RecordLayout::writeText(m_data, field.slot(), v);
     }
 
 private:
@@ -395,10 +458,10 @@ private:
         const FieldSlot &slot = m_slots[field];
         return slot.direct == kind ? &slot : nullptr;
     }
-    void convertInt(int field, std::int32_t v);
-    void convertFloat(int field, double v);
-    void convertBool(int field, bool v);
-    void convertText(int field, std::string_view v);
+    static void convertInt(Table &table, std::byte *data, int field, std::int32_t v);
+    static void convertFloat(Table &table, std::byte *data, int field, double v);
+    static void convertBool(Table &table, std::byte *data, int field, bool v);
+    static void convertText(Table &table, std::byte *data, int field, std::string_view v);
 
     Table &m_table;
     std::byte *m_data;
@@ -424,7 +487,7 @@ RecordView Table::appendRecord(Fill &&fill)
     append();
     if (state() != State::Insert)
         return {};
-    Editor editor = pendingEditor();
+    Editor editor(*this, m_pending);
     fill(editor);
     return postAppended();
 }

@@ -23,15 +23,9 @@ void Table::Impl::raiseCounter(std::int32_t code)
     nextCode = std::max<std::int64_t>(nextCode, std::int64_t{code} + 1);
 }
 
-void Table::Impl::checkUnique(std::int32_t code, const std::byte *except) const
+void Table::Impl::throwKeyViolation()
 {
-    if (options.codeIndexName.empty())
-        return;
-    codes.forEach(code, [&](std::uint32_t id) {
-        if (record(id) != except)
-            throw TableError("Key violation");
-        return true;
-    });
+    throw TableError("Key violation");
 }
 
 void Table::Impl::checkWritable(int field) const
@@ -67,7 +61,7 @@ void Table::Impl::writeValue(std::byte *data, int field, const Value &value) con
     }
 }
 
-int Table::Impl::commitUpdate(std::byte *target, const std::byte *newImage)
+int Table::Impl::commitChange(std::byte *target, const std::byte *newImage)
 {
     const std::int32_t oldCode = codeOf(target);
     const std::int32_t newCode = codeOf(newImage);
@@ -251,11 +245,6 @@ std::byte *Table::Impl::firePosted(std::byte *data)
     return storedIndexOf(data) >= 0 ? data : nullptr;
 }
 
-Table::Editor Table::pendingEditor()
-{
-    return Editor(*this, d->pending.data());
-}
-
 RecordView Table::postAppended()
 {
     std::byte *const posted = d->postRecord();
@@ -394,32 +383,35 @@ void Table::setValue(int field, const Value &v)
 template <typename Edit>
 void Table::Impl::modifyPosted(std::byte *target, Edit &&edit)
 {
-    const std::size_t size = layout.recordSize();
-    std::optional<RecordBuffer> nestedOriginal;
-    std::optional<RecordBuffer> nestedCopy;
-    RecordBuffer *original = &modifyOriginal;
-    RecordBuffer *copy = &modifyCopy;
     if (modifying) {
-        original = &nestedOriginal.emplace(size);
-        copy = &nestedCopy.emplace(size);
+        // A modification nested in another one of this table brings its own
+        // working images.
+        RecordBuffer original(layout.recordSize());
+        RecordBuffer copy(layout.recordSize());
+        modifyWith(target, edit, original, copy);
+        return;
     }
-    struct Busy
-    {
-        bool &flag;
-        bool was;
-        ~Busy() { flag = was; }
-    } busy{modifying, modifying};
     modifying = true;
+    struct Done
+    {
+        bool &modifying;
+        ~Done() { modifying = false; }
+    } done{modifying};
+    modifyWith(target, edit, modifyOriginal, modifyCopy);
+}
 
-    original->copyFrom(target);
-    copy->copyFrom(target);
-    Editor editor(self, copy->data());
+template <typename Edit>
+void Table::Impl::modifyWith(std::byte *target, Edit &edit, RecordBuffer &original, RecordBuffer &copy)
+{
+    original.copyFrom(target);
+    copy.copyFrom(target);
+    Editor editor(self, copy.data());
     if (!edit(editor))
         return;
     if (storedIndexOf(target) < 0)
         return;  // the function deleted the record itself
 
-    commitUpdate(target, copy->data());
+    commitUpdate(target, copy.data());
 
     // A pending edit of the same record would otherwise undo the change on
     // its post; only the fields the function changed are carried over.
@@ -428,8 +420,8 @@ void Table::Impl::modifyPosted(std::byte *target, Edit &&edit)
             const FieldSlot &slot = layout.slot(field);
             if (slot.kind != FieldKind::Data)
                 continue;
-            if (std::memcmp(original->data() + slot.offset, copy->data() + slot.offset, slot.size) != 0)
-                std::memcpy(pending.data() + slot.offset, copy->data() + slot.offset, slot.size);
+            if (std::memcmp(original.data() + slot.offset, copy.data() + slot.offset, slot.size) != 0)
+                std::memcpy(pending.data() + slot.offset, copy.data() + slot.offset, slot.size);
         }
     }
 }
@@ -457,32 +449,24 @@ void Table::modifyRows(const std::function<bool(Editor &)> &edit)
     }
 }
 
-Table::Editor::Editor(Table &table, std::byte *data)
-    : m_table(table)
-    , m_data(data)
-    , m_slots(table.d->layout.fieldSlots())
-    , m_fieldCount(table.d->layout.fieldCount())
+void Table::Editor::convertInt(Table &table, std::byte *data, int field, std::int32_t v)
 {
+    table.d->storeSlowInt(data, field, v);
 }
 
-void Table::Editor::convertInt(int field, std::int32_t v)
+void Table::Editor::convertFloat(Table &table, std::byte *data, int field, double v)
 {
-    m_table.d->storeSlowInt(m_data, field, v);
+    table.d->storeSlowFloat(data, field, v);
 }
 
-void Table::Editor::convertFloat(int field, double v)
+void Table::Editor::convertBool(Table &table, std::byte *data, int field, bool v)
 {
-    m_table.d->storeSlowFloat(m_data, field, v);
+    table.d->storeSlowBool(data, field, v);
 }
 
-void Table::Editor::convertBool(int field, bool v)
+void Table::Editor::convertText(Table &table, std::byte *data, int field, std::string_view v)
 {
-    m_table.d->storeSlowBool(m_data, field, v);
-}
-
-void Table::Editor::convertText(int field, std::string_view v)
-{
-    m_table.d->storeSlowText(m_data, field, v);
+    table.d->storeSlowText(data, field, v);
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -111,7 +112,17 @@ struct Table::Impl
     void renumber();
     void raiseCounter(std::int32_t code);
     // Throws "Key violation" when another posted record holds the code.
-    void checkUnique(std::int32_t code, const std::byte *except) const;
+    void checkUnique(std::int32_t code, const std::byte *except) const
+    {
+        if (options.codeIndexName.empty())
+            return;
+        codes.forEach(code, [&](std::uint32_t id) {
+            if (record(id) != except)
+                throwKeyViolation();
+            return true;
+        });
+    }
+    [[noreturn]] static void throwKeyViolation();
     std::vector<std::byte> imageOf(const std::byte *data) const
     {
         return {data, data + layout.recordSize()};
@@ -127,9 +138,27 @@ struct Table::Impl
     int rowOf(const std::byte *data);
     // Row a record with this image and stored index takes in the view, the
     // row skipRow (its own, or -1) left out.
-    int insertRow(const std::byte *data, int storedIndex, int skipRow);
+    int insertRow(const std::byte *data, int storedIndex, int skipRow)
+    {
+        if (!sorter && !filterActive())
+            return storedIndex;  // the view is the stored order
+        return searchRow(data, storedIndex, skipRow);
+    }
+    // insertRow by a binary search of a sorted or filtered view.
+    int searchRow(const std::byte *data, int storedIndex, int skipRow);
     // Moves one view entry, keeping currentRow on the same record.
-    void placeInView(std::byte *data, int oldRow, int newRow);
+    [[gnu::always_inline]] void placeInView(std::byte *data, int oldRow, int newRow)
+    {
+        // A record added at the end of the view, past the cursor's row (every
+        // post of a load): the view alone changes.
+        if (oldRow < 0 && newRow >= 0 && static_cast<std::size_t>(newRow) == view.size() && current != data
+            && currentRow < newRow) {
+            view.push_back(data);
+            return;
+        }
+        moveInView(data, oldRow, newRow);
+    }
+    void moveInView(std::byte *data, int oldRow, int newRow);
 
     // --- cursor and events ---
     void postPending();
@@ -158,7 +187,22 @@ struct Table::Impl
     std::byte *postRecord();
     // Commits newImage into a posted record: unique index, counter, view
     // order and observers. Returns the record's new row (-1 when hidden).
-    int commitUpdate(std::byte *target, const std::byte *newImage);
+    int commitUpdate(std::byte *target, const std::byte *newImage)
+    {
+        // Nobody to tell, the view in stored order and a cursor on a record:
+        // a change that keeps the Code keeps the record's row, so it is only
+        // copied in (a pass over a whole table, as a load makes, takes no more).
+        if (codeOf(newImage) == codeOf(target) && !observed() && !sorter && !filterActive()
+            && current != nullptr) {
+            std::memcpy(target, newImage, layout.recordSize());
+            raiseCounter(codeOf(newImage));
+            if (disableCount > 0)
+                changedWhileDisabled = true;
+            return storedIndexOf(target);
+        }
+        return commitChange(target, newImage);
+    }
+    int commitChange(std::byte *target, const std::byte *newImage);
     void writeValue(std::byte *data, int field, const Value &value) const;
     void checkWritable(int field) const;
 
@@ -215,6 +259,9 @@ struct Table::Impl
     // returns whether to commit it.
     template <typename Edit>
     void modifyPosted(std::byte *target, Edit &&edit);
+    // modifyPosted with the working images given.
+    template <typename Edit>
+    void modifyWith(std::byte *target, Edit &edit, RecordBuffer &original, RecordBuffer &copy);
     // Working images of modifyRecord, kept so that a modification allocates
     // nothing; a modification nested in another one of this table brings
     // its own.

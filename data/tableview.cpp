@@ -102,10 +102,8 @@ int Table::Impl::rowOf(const std::byte *data)
     return it == view.end() ? -1 : static_cast<int>(it - view.begin());
 }
 
-int Table::Impl::insertRow(const std::byte *data, int storedIndex, int skipRow)
+int Table::Impl::searchRow(const std::byte *data, int storedIndex, int skipRow)
 {
-    if (!sorter && !filterActive())
-        return storedIndex;  // the view is the stored order
     renumber();
     const auto at = [&](int k) {
         return view[static_cast<std::size_t>(skipRow < 0 || k < skipRow ? k : k + 1)];
@@ -130,7 +128,7 @@ int Table::Impl::insertRow(const std::byte *data, int storedIndex, int skipRow)
     return lo;
 }
 
-void Table::Impl::placeInView(std::byte *data, int oldRow, int newRow)
+void Table::Impl::moveInView(std::byte *data, int oldRow, int newRow)
 {
     const auto begin = view.begin();
     if (oldRow >= 0 && newRow >= 0) {

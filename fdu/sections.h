@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 #include "block.h"
 
@@ -25,7 +25,7 @@ void WriteTransponderBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
 bool ReadServiceBlock(CFdu &doc, const Block &block);
 void WriteTvServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
 void WriteRadioServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
-std::string CaSystemName(std::uint32_t caSystemId);
+std::string_view CaSystemName(std::uint32_t caSystemId);
 
 bool ReadFavGroupBlock(CFdu &doc, const Block &block);
 void WriteFavGroupBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);

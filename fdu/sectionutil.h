@@ -56,8 +56,14 @@ class RecordBytes
 public:
     RecordBytes(std::span<const std::uint8_t> data, std::size_t at)
     {
+        // A whole record, the usual case, is a copy of known size.
+        if (at <= data.size() && data.size() - at >= Size) {
+            std::memcpy(m_bytes.data(), data.data() + at, Size);
+            return;
+        }
+        m_bytes.fill(0);
         if (at < data.size())
-            std::memcpy(m_bytes.data(), data.data() + at, std::min(Size, data.size() - at));
+            std::memcpy(m_bytes.data(), data.data() + at, data.size() - at);
     }
 
     std::uint8_t u8(std::size_t offset) const { return m_bytes[offset]; }
@@ -71,7 +77,7 @@ public:
     }
 
 private:
-    std::array<std::uint8_t, Size> m_bytes{};
+    std::array<std::uint8_t, Size> m_bytes;
 };
 
 // Bit fields of a record: a table value cut to the width of its bits.

@@ -31,8 +31,9 @@ void CFdu::ResolveServiceNames()
         const std::int32_t i = svc.asInt(SvcF::NameIndex);
         std::string_view name;
         int codePage = -1;  // -1: keep what the reader gave
-        if (i >= 0 && static_cast<std::size_t>(i) < ServiceNames.size() && !blank(ServiceNames[static_cast<std::size_t>(i)])) {
+        if (i >= 0 && static_cast<std::size_t>(i) < ServiceNames.size())
             name = ServiceNames[static_cast<std::size_t>(i)];
+        if (!blank(name)) {
             const unsigned char c = static_cast<unsigned char>(name[0]);
             if (c < 10) {
                 codePage = c;

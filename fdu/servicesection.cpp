@@ -14,6 +14,51 @@ namespace
 
 constexpr std::size_t ServiceRecordSize = 40;
 
+// The service fields a record of the block fills, taken once per block.
+struct ServiceFields
+{
+    explicit ServiceFields(const Table &t)
+        : n(t.intField(SvcF::N))
+        , svcId(t.intField(SvcF::SvcId))
+        , logicalChNum(t.intField(SvcF::LogicalChNum))
+        , pmtPid(t.intField(SvcF::PmtPid))
+        , pcrPid(t.intField(SvcF::PcrPid))
+        , videoPid(t.intField(SvcF::VideoPid))
+        , isAc3(t.boolField(SvcF::IsAc3))
+        , audioAuto(t.intField(SvcF::AudioAuto))
+        , audioRes(t.intField(SvcF::AudioRes))
+        , audioPid(t.intField(SvcF::AudioPid))
+        , nameIndex(t.intField(SvcF::NameIndex))
+        , tpIdx(t.intField(SvcF::TpIdx))
+        , favIdx(t.intField(SvcF::FavIdx))
+        , caSystemId(t.intField(SvcF::CaSystemId))
+        , caSystem(t.textField(SvcF::CaSystem))
+        , curCaSystem(t.intField(SvcF::CurCaSystem))
+        , tunerNum(t.intField(SvcF::TunerNum))
+        , isSkip(t.boolField(SvcF::IsSkip))
+        , isCas(t.boolField(SvcF::IsCas))
+        , isLock(t.boolField(SvcF::IsLock))
+        , isRenamed(t.intField(SvcF::IsRenamed))
+        , isEitAvail(t.intField(SvcF::IsEitAvail))
+        , soundMode(t.intField(SvcF::SoundMode))
+        , soundLevel(t.intField(SvcF::SoundLevel))
+        , markBit(t.intField(SvcF::MarkBit))
+        , delCheck(t.intField(SvcF::DelCheck))
+        , resBit(t.intField(SvcF::ResBit))
+        , typCh(t.intField(SvcF::TypCh))
+        , satIdx(t.intField(SvcF::SatIdx))
+    {
+    }
+
+    Table::IntField n, svcId, logicalChNum, pmtPid, pcrPid, videoPid;
+    Table::BoolField isAc3;
+    Table::IntField audioAuto, audioRes, audioPid, nameIndex, tpIdx, favIdx, caSystemId;
+    Table::TextField caSystem;
+    Table::IntField curCaSystem, tunerNum;
+    Table::BoolField isSkip, isCas, isLock;
+    Table::IntField isRenamed, isEitAvail, soundMode, soundLevel, markBit, delCheck, resBit, typCh, satIdx;
+};
+
 // Turns a favourite mask into FavTable rows for the service just posted.
 void ExpandFavourites(CFdu &doc, RecordView service, std::uint32_t mask)
 {
@@ -83,7 +128,7 @@ void writeServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset, bool 
 
 }  // namespace
 
-std::string CaSystemName(std::uint32_t caSystemId)
+std::string_view CaSystemName(std::uint32_t caSystemId)
 {
     switch (caSystemId) {
     case 0x00000001: return "SECA";
@@ -124,6 +169,7 @@ bool ReadServiceBlock(CFdu &doc, const Block &block)
         std::int32_t satellite = 0;
     };
     std::vector<Transponder> transponders;
+    const ServiceFields f(services);
     for (std::uint32_t i = 0; i < count; ++i) {
         const RecordBytes<ServiceRecordSize> rec(block.data, RecordsOffset + ServiceRecordSize * i);
         const std::uint16_t tpIdx = rec.u16(14);
@@ -137,39 +183,39 @@ bool ReadServiceBlock(CFdu &doc, const Block &block)
             transponder.satellite = MapValue(doc.TransponderSatellite, tpIdx);
         }
         const RecordView service = services.appendRecord([&](Table::Editor &e) {
-            e.setInt(SvcF::N, tv ? ++doc.TvCount : ++doc.RadioCount);
-            e.setInt(SvcF::SvcId, rec.u16(0));
-            e.setInt(SvcF::LogicalChNum, rec.u16(2));
-            e.setInt(SvcF::PmtPid, rec.u16(4));
-            e.setInt(SvcF::PcrPid, rec.u16(6));
-            e.setInt(SvcF::VideoPid, rec.u16(8));
+            e.set(f.n, tv ? ++doc.TvCount : ++doc.RadioCount);
+            e.set(f.svcId, rec.u16(0));
+            e.set(f.logicalChNum, rec.u16(2));
+            e.set(f.pmtPid, rec.u16(4));
+            e.set(f.pcrPid, rec.u16(6));
+            e.set(f.videoPid, rec.u16(8));
             const std::uint16_t audio = rec.u16(10);
-            e.setBool(SvcF::IsAc3, audio & 0x1);
-            e.setInt(SvcF::AudioAuto, (audio >> 1) & 0x1);
-            e.setInt(SvcF::AudioRes, (audio >> 2) & 0x1);
-            e.setInt(SvcF::AudioPid, audio >> 3);
-            e.setInt(SvcF::NameIndex, rec.u16(12));
-            e.setInt(SvcF::TpIdx, tpIdx);
+            e.set(f.isAc3, audio & 0x1);
+            e.set(f.audioAuto, (audio >> 1) & 0x1);
+            e.set(f.audioRes, (audio >> 2) & 0x1);
+            e.set(f.audioPid, audio >> 3);
+            e.set(f.nameIndex, rec.u16(12));
+            e.set(f.tpIdx, tpIdx);
             const std::uint32_t caSystemId = rec.u32(20);
-            e.setInt(SvcF::FavIdx, static_cast<std::int32_t>(favIdx));
-            e.setInt(SvcF::CaSystemId, static_cast<std::int32_t>(caSystemId));
-            e.setText(SvcF::CaSystem, CaSystemName(caSystemId));
-            e.setInt(SvcF::CurCaSystem, rec.u16(24));
+            e.set(f.favIdx, static_cast<std::int32_t>(favIdx));
+            e.set(f.caSystemId, static_cast<std::int32_t>(caSystemId));
+            e.set(f.caSystem, CaSystemName(caSystemId));
+            e.set(f.curCaSystem, rec.u16(24));
             const std::uint8_t flags = rec.u8(26);
-            e.setInt(SvcF::TunerNum, flags & 0x3);
-            e.setBool(SvcF::IsSkip, flags & 0x04);
-            e.setBool(SvcF::IsCas, flags & 0x08);
-            e.setBool(SvcF::IsLock, flags & 0x10);
-            e.setInt(SvcF::IsRenamed, (flags >> 5) & 0x1);
-            e.setInt(SvcF::IsEitAvail, (flags >> 6) & 0x3);
+            e.set(f.tunerNum, flags & 0x3);
+            e.set(f.isSkip, (flags & 0x04) != 0);
+            e.set(f.isCas, (flags & 0x08) != 0);
+            e.set(f.isLock, (flags & 0x10) != 0);
+            e.set(f.isRenamed, (flags >> 5) & 0x1);
+            e.set(f.isEitAvail, (flags >> 6) & 0x3);
             const std::uint8_t sound = rec.u8(27);
-            e.setInt(SvcF::SoundMode, sound & 0x7);
-            e.setInt(SvcF::SoundLevel, (sound >> 3) & 0x3);
-            e.setInt(SvcF::MarkBit, (sound >> 5) & 0x1);
-            e.setInt(SvcF::DelCheck, (sound >> 6) & 0x1);
-            e.setInt(SvcF::ResBit, rec.u16(28));
-            e.setInt(SvcF::TypCh, tv ? 1 : 0);
-            e.setInt(SvcF::SatIdx, transponder.satellite);
+            e.set(f.soundMode, sound & 0x7);
+            e.set(f.soundLevel, (sound >> 3) & 0x3);
+            e.set(f.markBit, (sound >> 5) & 0x1);
+            e.set(f.delCheck, (sound >> 6) & 0x1);
+            e.set(f.resBit, rec.u16(28));
+            e.set(f.typCh, tv ? 1 : 0);
+            e.set(f.satIdx, transponder.satellite);
         });
 
         if (firstOnTransponder) {

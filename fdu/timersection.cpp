@@ -1,5 +1,6 @@
 // TimerBlock (0xFD050200): event timers with hour/minute bytes and Modified
 // Julian Dates; a timer names its service by kind and place in its block.
+#include <bitset>
 #include <cstdlib>
 #include <string>
 #include <unordered_map>
@@ -60,7 +61,9 @@ public:
             if (records.u16(at + 2) == 0)
                 continue;
             const std::int32_t kind = (records.u8(at + 16) & 0x0F) == 0 ? 1 : 0;
-            m_wanted.insert(key(kind, std::int32_t{records.u16(at + 10)} + 1));
+            const std::int32_t number = std::int32_t{records.u16(at + 10)} + 1;
+            m_wanted.insert(key(kind, number));
+            m_wantedNumbers.set(static_cast<std::size_t>(number));
         }
     }
 
@@ -79,8 +82,14 @@ private:
         m_built = true;
         m_services.setFilter("");
         for (int r = 0, rows = m_services.recordCount(); r < rows && m_found.size() < m_wanted.size(); ++r) {
+            // Most rows are passed over on their number alone, which spares
+            // reading the kind, further into the record, and a hash look-up.
             const RecordView svc = m_services.row(r);
-            const std::uint64_t k = key(svc.asInt(SvcF::TypCh), svc.asInt(SvcF::N));
+            const std::int32_t number = svc.asInt(SvcF::N);
+            if (number < 0 || static_cast<std::size_t>(number) >= m_wantedNumbers.size()
+                || !m_wantedNumbers.test(static_cast<std::size_t>(number)))
+                continue;
+            const std::uint64_t k = key(svc.asInt(SvcF::TypCh), number);
             if (m_wanted.contains(k))
                 m_found.try_emplace(k, svc.asInt(SvcF::Code));
         }
@@ -94,6 +103,7 @@ private:
     Table &m_services;
     bool m_built = false;
     std::unordered_set<std::uint64_t> m_wanted;
+    std::bitset<std::size_t{0xFFFF} + 2> m_wantedNumbers;  // the numbers of m_wanted: 1 to 65536
     std::unordered_map<std::uint64_t, std::int32_t> m_found;
 };
 

@@ -1,4 +1,8 @@
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -6,6 +10,7 @@
 
 #include "receivertext.h"
 
+using vantrel::AppendReceiverText;
 using vantrel::DecodeReceiverText;
 using vantrel::EncodeReceiverText;
 
@@ -109,6 +114,41 @@ TEST(ReceiverTextDecode, NeverReadsPastTheSpan)
     // in memory must not show up.
     const Bytes buffer{'A', 'B', 'C', 'D', 'E', 'F'};
     EXPECT_EQ(DecodeReceiverText(std::span(buffer).first(3), 32), "ABC");
+}
+
+// The decoding as the receiver's documentation states it, one byte after
+// the other; the decoder takes whole words where it can and must agree.
+std::string decodedByteByByte(std::span<const std::uint8_t> bytes, std::size_t n)
+{
+    std::string text;
+    for (std::size_t i = 0; i < std::min(n, bytes.size()) && bytes[i] != 0; ++i) {
+        if (bytes[i] != 0x86 && bytes[i] != 0x87)
+            text.push_back(static_cast<char>(expectedEditorByte(bytes[i])));
+    }
+    return text;
+}
+
+TEST(ReceiverTextDecode, AgreesWithTheByteByByteReadingWhereverTextAndLimitsFall)
+{
+    // Mostly ASCII with terminators, emphasis codes and letters mixed in,
+    // so that each kind of byte lands at every place of an eight-byte word,
+    // next to the limit and the end of the span, in texts longer than a
+    // name as well (favourite group names hold 128 bytes).
+    constexpr std::array<std::uint8_t, 10> rare{0, 0, 0x86, 0x87, 0xB0, 0xEF, 0xA4, 0xF7, 0x80, 0xFF};
+    std::mt19937 random(7);
+    for (int round = 0; round < 3000; ++round) {
+        Bytes bytes(random() % 150);
+        const unsigned rareOneIn = 2 + random() % 40;
+        for (std::uint8_t &b : bytes)
+            b = random() % rareOneIn == 0 ? rare[random() % rare.size()] : static_cast<std::uint8_t>(0x20 + random() % 0x5F);
+        const std::size_t n = random() % 160;
+        const std::size_t spanEnd = bytes.empty() ? 0 : random() % (bytes.size() + 1);
+        const std::span<const std::uint8_t> span = std::span(bytes).first(spanEnd);
+
+        std::string out = "kept ";
+        AppendReceiverText(out, span, n);
+        ASSERT_EQ(out, "kept " + decodedByteByByte(span, n)) << "round " << round << ", n " << n;
+    }
 }
 
 TEST(ReceiverTextEncode, MapsLetterColumnBackAndLeavesTheRest)

@@ -122,6 +122,7 @@ TEST_F(TimerSection, ModeKindAndServiceLookups)
         {0x30, 2, 3, 1, 2, 0x30},  // TV service N 3
         {0x25, 0, 2, 0, 3, 0x21},  // any nonzero kind digit is radio
         {0x10, 4, 1, 1, 0, 0x10},  // TV N 5 does not exist: Code 0, TV N 1
+        {0x10, 0xFFFF, 1, 1, 0, 0x10},  // the highest number a timer names, N 65536
     };
     std::vector<Bytes> recs;
     for (const Case &c : cases)

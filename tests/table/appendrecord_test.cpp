@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -266,6 +267,60 @@ TEST(TypedWrites, TableSettersAndBothEditorsStoreOrRefuseAlike)
         EXPECT_EQ(viaModify->row(0).value(w.field), *c.stored) << label;
         EXPECT_EQ(viaAppend->row(0).value(w.field), *c.stored) << label;
     }
+}
+
+TEST(TypedFields, AreTakenOnlyForDataFieldsOfTheirTypeAndStoreAsTheSetters)
+{
+    // Fields of makeWriteTable: Code (AutoInc), Count, Ratio (Float), On,
+    // Label (4 characters), Day (Date), Twice (calculated); then two that
+    // do not exist.
+    struct Case
+    {
+        int field;
+        bool isInt, isBool, isText;
+    };
+    const Case cases[] = {
+        {0, true, false, false}, {1, true, false, false}, {2, false, false, false},
+        {3, false, true, false}, {4, false, false, true}, {5, true, false, false},
+        {6, false, false, false}, {7, false, false, false}, {-1, false, false, false},
+    };
+    const auto t = makeWriteTable();
+    const auto takes = [](const auto &take) {
+        try {
+            take();
+            return true;
+        } catch (const TableError &) {
+            return false;
+        }
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(takes([&] { t->intField(c.field); }), c.isInt) << "integer, field " << c.field;
+        EXPECT_EQ(takes([&] { t->boolField(c.field); }), c.isBool) << "boolean, field " << c.field;
+        EXPECT_EQ(takes([&] { t->textField(c.field); }), c.isText) << "text, field " << c.field;
+    }
+
+    // Writes through taken fields store what the setters of the table store.
+    const Table::IntField count = t->intField(1);
+    const Table::IntField day = t->intField(5);
+    const Table::BoolField on = t->boolField(3);
+    const Table::TextField label = t->textField(4);
+    const RecordView written = t->appendRecord([&](Table::Editor &e) {
+        e.set(count, -7);
+        e.set(day, 20000);
+        e.set(on, true);
+        e.set(label, "ABCDEF");
+    });
+    const auto bySetters = makeWriteTable();
+    bySetters->append();
+    bySetters->setInt(1, -7);
+    bySetters->setInt(5, 20000);
+    bySetters->setBool(3, true);
+    bySetters->setText(4, "ABCDEF");
+    bySetters->post();
+    ASSERT_FALSE(written.isNull());
+    const RecordView expected = bySetters->row(0);
+    EXPECT_TRUE(std::equal(written.data(), written.data() + t->recordSize(), expected.data()));
+    EXPECT_EQ(written.asText(4), "ABCD");
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // Lookup and calculated fields.
 
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "fieldvalue.h"
 #include "tablefixture.h"
 
 namespace vantrel::test
@@ -119,6 +123,42 @@ TEST_F(TableLookup, BrokenLookupDefinitionIsReported)
     EXPECT_THROW(t->asText(2), TableError);
     t->mutableFieldDef(2).lookupResultField = "Name";
     EXPECT_EQ(t->asText(2), "V");
+}
+
+TEST(CalculatedFields, GiveTheirValueAsAValueOfTheFieldsType)
+{
+    // Each field's calculation returns the value given; reading the field
+    // gives it converted to the field's own type, or as it is when it
+    // already has that type.
+    struct Case
+    {
+        FieldType type;
+        Value returned;
+        Value read;
+    };
+    const Case cases[] = {
+        {FieldType::Text, std::int32_t{7}, std::string("7")},
+        {FieldType::Text, std::string("Astra 19.2E"), std::string("Astra 19.2E")},
+        {FieldType::Integer, std::string(" 12"), std::int32_t{12}},
+        {FieldType::Integer, std::int32_t{-5}, std::int32_t{-5}},
+        {FieldType::Float, true, 1.0},
+        {FieldType::Boolean, std::int32_t{0}, false},
+        {FieldType::Boolean, true, true},
+    };
+    std::vector<FieldDef> fields{field("Code", FieldType::AutoInc)};
+    for (const Case &c : cases) {
+        FieldDef def = field("Calc" + std::to_string(fields.size()), c.type, 20, FieldKind::Calculated);
+        def.calculate = [value = c.returned](const RecordView &) { return value; };
+        fields.push_back(std::move(def));
+    }
+    Table t("Calculated", std::move(fields));
+    t.append();
+    t.post();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const int field = static_cast<int>(i) + 1;
+        EXPECT_EQ(t.current().value(field), cases[i].read) << "case " << i;
+        EXPECT_EQ(t.current().asText(field), valueToText(cases[i].read)) << "case " << i;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,10 @@
 // Changing every row of a table in one call.
 
+#include <cstddef>
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "tablefixture.h"
@@ -74,6 +79,104 @@ TEST_F(ModifyRows, ARecordAnEarlierEditDeletedIsSkipped)
     EXPECT_EQ(storedCodes(*t), (std::vector<std::int32_t>{0, 1, 3}));
     for (int row = 0; row < t->recordCount(); ++row)
         EXPECT_EQ(t->row(row).asInt(N), 7) << row;
+}
+
+// What a table shows of itself: its records in stored order, its rows, the
+// cursor and the Code an insert would get next.
+struct TableState
+{
+    std::vector<std::vector<std::byte>> records;
+    std::vector<std::int32_t> rows;
+    int currentRow = -1;
+    int recNo = 0;
+    std::int32_t nextCode = 0;
+
+    friend bool operator==(const TableState &, const TableState &) = default;
+};
+
+TableState stateOf(Table &t)
+{
+    TableState s;
+    for (int pos = 1; pos <= t.totalRecordCount(); ++pos) {
+        const std::byte *data = t.atPosition(pos).data();
+        s.records.emplace_back(data, data + t.recordSize());
+    }
+    s.rows = viewCodes(t);
+    s.currentRow = t.currentRow();
+    s.recNo = t.recNo();
+    t.append();
+    s.nextCode = t.asInt(Code);
+    t.cancel();
+    return s;
+}
+
+// A table nobody observes takes a shorter way through a modification; what
+// the modification does must not depend on who is told of it. The same
+// edits, with a filter, with a sort and with neither, leave a table without
+// observers as they leave one with an observer.
+TEST(ModifyWithoutObservers, LeavesTheTableAsAnObservedOne)
+{
+    struct Variant
+    {
+        const char *filter;
+        const char *sort;
+    };
+    for (const Variant variant : {Variant{"", ""}, Variant{"Sat=1", ""}, Variant{"", "Freq"}}) {
+        SCOPED_TRACE(std::string("filter '") + variant.filter + "', sort '" + variant.sort + "'");
+        const auto run = [&](Table &t) {
+            for (const auto &[name, freq, sat] :
+                 {std::tuple{"d", 400, 1}, {"b", 200, 2}, {"c", 300, 1}, {"a", 100, 1}, {"e", 500, 2}})
+                addTr(t, name, freq, sat);
+            t.setFilter(variant.filter);
+            t.setSort(variant.sort, false);
+            std::vector<TableState> states{stateOf(t)};
+
+            // Every row keeps its Code.
+            t.modifyRows([](Table::Editor &e) {
+                e.setInt(N, e.view().asInt(Code) * 10);
+                e.setText(Name, "m" + e.view().asText(Name));
+                e.setInt(Freq, 1000 - e.view().asInt(Freq));
+                return true;
+            });
+            states.push_back(stateOf(t));
+
+            // One record, then one given a new Code above the counter.
+            t.setCurrentRow(1);
+            t.modifyRecord(t.current(), [](Table::Editor &e) { e.setInt(Freq, 50); });
+            states.push_back(stateOf(t));
+            t.modifyRecord(t.row(0), [](Table::Editor &e) { e.setInt(Code, 40); });
+            states.push_back(stateOf(t));
+
+            // The record being edited: its post keeps the modification.
+            t.setCurrentRow(0);
+            t.edit();
+            t.setInt(Sat, 1);
+            t.modifyRecord(t.row(t.currentRow()), [](Table::Editor &e) { e.setInt(N, 77); });
+            t.post();
+            states.push_back(stateOf(t));
+
+            // While control updates are suspended, as during a load.
+            t.disableControls();
+            t.modifyRows([](Table::Editor &e) {
+                e.setBool(Used, e.view().asInt(N) % 20 == 0);
+                return e.view().asInt(Code) != 2;
+            });
+            t.enableControls();
+            states.push_back(stateOf(t));
+            return states;
+        };
+
+        ChangeRecorder recorder;
+        const std::unique_ptr<Table> observed = makeTrTable();
+        observed->addObserver(&recorder);
+        const std::unique_ptr<Table> alone = makeTrTable();
+        const std::vector<TableState> seen = run(*observed);
+        const std::vector<TableState> unseen = run(*alone);
+        ASSERT_EQ(seen.size(), unseen.size());
+        for (std::size_t step = 0; step < seen.size(); ++step)
+            EXPECT_TRUE(seen[step] == unseen[step]) << "after step " << step;
+        EXPECT_FALSE(recorder.done(TableChange::Kind::Updated).empty());
+    }
 }
 
 }  // namespace
