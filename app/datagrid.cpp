@@ -1,8 +1,8 @@
 #include "datagrid.h"
 
 #include <algorithm>
-#include <utility>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include <QAccessible>
@@ -99,9 +99,23 @@ void DataGrid::setColumnsFitContents(bool fit)
 
 void DataGrid::fitContentsLater()
 {
+    if (!m_fitContents)
+        return;
+    // A grid on a page not shown waits until it is: measuring every cell of
+    // a hidden grid would only slow down opening a file.
+    if (!isVisible()) {
+        m_fitPending = true;
+        return;
+    }
     // Once the view has taken the new rows in.
-    if (m_fitContents)
-        QMetaObject::invokeMethod(this, &QTableView::resizeColumnsToContents, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &QTableView::resizeColumnsToContents, Qt::QueuedConnection);
+}
+
+void DataGrid::showEvent(QShowEvent *event)
+{
+    QTableView::showEvent(event);
+    if (std::exchange(m_fitPending, false))
+        fitContentsLater();
 }
 
 void DataGrid::fitColumnsToWidth()

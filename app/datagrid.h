@@ -89,6 +89,7 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -121,4 +122,5 @@ private:
     bool m_followingTable = false;
     int m_fittedWidth = -1;
     bool m_fitContents = false;
+    bool m_fitPending = false;  // rows changed while the grid was hidden
 };

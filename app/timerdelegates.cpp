@@ -81,9 +81,30 @@ void TimerTypeDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
         model->setData(index, combo->currentData(), TableModel::RawValueRole);
 }
 
+namespace
+{
+
+// Keeps a drop-down's data source alive as long as the drop-down. Made after
+// the drop-down's model, it is deleted after it too (children go in the
+// order they came), so the model can leave the source on its way out.
+class SourceKeeper final : public QObject
+{
+public:
+    SourceKeeper(std::unique_ptr<vantrel::DataSource> source, QObject *parent)
+        : QObject(parent)
+        , m_source(std::move(source))
+    {
+    }
+
+private:
+    std::unique_ptr<vantrel::DataSource> m_source;
+};
+
+}  // namespace
+
 ServicePickDelegate::ServicePickDelegate(vantrel::Table &services, QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_source(std::make_unique<vantrel::DataSource>("ServiceTable_TimerPick", &services))
+    , m_services(services)
 {
 }
 
@@ -92,12 +113,17 @@ ServicePickDelegate::~ServicePickDelegate() = default;
 QWidget *ServicePickDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     auto *combo = new QComboBox(parent);
-    auto *model = new TableModel(*m_source,
+    // A source of its own, so the list never depends on the grids' binding;
+    // made with the drop-down, so no load between edits pays for telling it
+    // of every record.
+    auto source = std::make_unique<vantrel::DataSource>("ServiceTable_TimerPick", &m_services);
+    auto *model = new TableModel(*source,
                                  {{QStringLiteral("N"), true},
                                   {QStringLiteral("Name"), true},
                                   {QStringLiteral("SatName"), true},
                                   {QStringLiteral("TpName"), true}},
                                  combo);
+    new SourceKeeper(std::move(source), combo);
     auto *view = new QTableView;
     view->verticalHeader()->hide();
     view->setSelectionBehavior(QAbstractItemView::SelectRows);

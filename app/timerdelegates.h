@@ -50,7 +50,5 @@ public:
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
 private:
-    // The drop-down reads the services through a source of its own, so it
-    // never depends on the grids' binding.
-    std::unique_ptr<vantrel::DataSource> m_source;
+    vantrel::Table &m_services;
 };

@@ -53,15 +53,15 @@ namespace
 
 using namespace vantrel::bench;
 
+// Opening a file in a window that has had one open: what a user waits for
+// each time after the first. The first open of a process also faults in the
+// tables' memory and fills the font and style caches; FirstOpen measures it.
 void OpenWindow(benchmark::State &state)
 {
-    const std::string &path = maxFilePath();
-    if (path.empty()) {
-        state.SkipWithError("the maximum file could not be written");
-        return;
-    }
     Window w;
-    const QString file = QString::fromStdString(path);
+    const QString file = QString::fromStdString(maxFilePath());
+    if (!openMaxFile(state, w))
+        return;
     for (auto _ : state) {
         if (!w.window->fileCommands().OpenFile(file)) {
             state.SkipWithError("the window did not open the file");
@@ -74,15 +74,48 @@ void OpenWindow(benchmark::State &state)
 
 void OpenWindow_floor(benchmark::State &state)
 {
-    const std::string &path = maxFilePath();
-    if (path.empty()) {
-        state.SkipWithError("the maximum file could not be written");
+    Core core;
+    if (!core.load(state))
         return;
-    }
-    vantrel::TDM_7zi db;
-    vantrel::CFdu doc(db);
     for (auto _ : state) {
-        if (!vantrel::OpenFduFile(db, doc, path).loaded()) {
+        if (!vantrel::OpenFduFile(core.db, core.doc, maxFilePath()).loaded()) {
+            state.SkipWithError("the core did not load the file");
+            break;
+        }
+    }
+}
+
+// The first open of a fresh window, made untimed for each iteration.
+void FirstOpen(benchmark::State &state)
+{
+    const QString file = QString::fromStdString(maxFilePath());
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto w = std::make_unique<Window>();
+        state.ResumeTiming();
+        const bool opened = w->window->fileCommands().OpenFile(file);
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        w.reset();
+        state.ResumeTiming();
+        if (!opened) {
+            state.SkipWithError("the window did not open the file");
+            break;
+        }
+    }
+}
+
+void FirstOpen_floor(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto core = std::make_unique<Core>();
+        state.ResumeTiming();
+        const bool loaded = vantrel::OpenFduFile(core->db, core->doc, maxFilePath()).loaded();
+        state.PauseTiming();
+        core.reset();
+        state.ResumeTiming();
+        if (!loaded) {
             state.SkipWithError("the core did not load the file");
             break;
         }
@@ -380,11 +413,10 @@ void SpinMove_floor(benchmark::State &state)
 
 }  // namespace
 
-// The first opens of a process also fault in the tables' memory and fill
-// the font and style caches; both sides warm up first, so the ratio shows
-// what the window adds to every open.
-BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
-BENCHMARK(OpenWindow_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinWarmUpTime(0.3);
+BENCHMARK(OpenWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(OpenWindow_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
+BENCHMARK(FirstOpen_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(8);
 BENCHMARK(ScrollGrid)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(ScrollGrid_floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(TabSwitch)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -411,6 +443,10 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     using vantrel::bench::addComparison;
     addComparison({"OpenWindow", "", 1, 1.5, 0.0});
+    // Reported without an aim: the window's first open pays for faulting in
+    // fresh table memory, while the floor's fresh database gets the memory
+    // its predecessor freed.
+    addComparison({"FirstOpen", "", 1, 0.0, 0.0});
     addComparison({"ScrollGrid", "", 1, 1.2, 0.0});
     // A command is judged by the frame it must fit in; its floor is there
     // to show how much of that the window adds.
