@@ -1,13 +1,11 @@
 // fdutool as a checker outside the project sees it: arguments in, stdout,
 // stderr and exit status out.
-#include <sys/wait.h>
-
-#include <cstdlib>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "clirunner.h"
 #include "fdubuilder.h"
 #include "sectionrecords.h"
 
@@ -16,30 +14,12 @@ using namespace fdutest;
 namespace
 {
 
-struct CliResult
-{
-    int exit = -1;
-    std::string out, err;
-};
-
 class FdutoolCli : public ::testing::Test
 {
 protected:
     TempDir dir;
 
-    CliResult run(const std::string &args)
-    {
-        const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        const std::string command
-            = std::string(VANTREL_BIN_DIR) + "/fdutool " + args + " >'" + out + "' 2>'" + err + "'";
-        const int status = std::system(command.c_str());
-        CliResult r;
-        r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        const Bytes o = readFile(out), e = readFile(err);
-        r.out.assign(o.begin(), o.end());
-        r.err.assign(e.begin(), e.end());
-        return r;
-    }
+    CliResult run(const std::string &args) { return runFdutool(dir, args); }
 
     std::string write(const std::string &name, const Bytes &bytes)
     {
