@@ -22,6 +22,12 @@ NumberField::NumberField(const QString &name, QWidget *parent)
 
 void NumberField::showValue(int value)
 {
+    // The range bounds what the arrows step through, not what the field
+    // reports: a list longer than the range still shows its real number.
+    if (value < minimum() || value > maximum()) {
+        showText(QString::number(value));
+        return;
+    }
     const QSignalBlocker blocker(this);
     setValue(value);
     lineEdit()->setModified(false);

@@ -226,6 +226,21 @@ private slots:
         QCOMPARE(editor.db->ServiceTable.recNo(), 2);
     }
 
+    void channelNumbersAboveTheFieldsRangeShowAsTheyAre()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        editor.openSampleCopy();
+        vantrel::Table &services = editor.db->ServiceTable;
+        services.modifyRecord(services.row(4), [](vantrel::Table::Editor &e) { e.setInt(SvcF::N, 3500); });
+        clickRow(grid(editor, "SVC_TVGridEh"), 4);
+        QCoreApplication::processEvents();
+        QCOMPARE(services.asInt(SvcF::N), 3500);
+        QCOMPARE(numberField(editor, "TBXSpinEditItem1")->text(), QStringLiteral("3500"));
+        QCOMPARE(numberField(editor, "TBXSpinEditItem2")->text(), QStringLiteral("3500"));
+    }
+
     void boldRowsFollowTheirRecords_data()
     {
         QTest::addColumn<int>("lnbIndex");
