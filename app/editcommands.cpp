@@ -268,24 +268,22 @@ void EditCommands::TBXItem17Click()
 
 void EditCommands::TBXItem4Click()
 {
-    const Table &satellites = m_db.SatelliteTable;
-    if (!hasCurrent(satellites))
-        return;
-    const std::int32_t code = satellites.asInt(vantrel::SatF::Code);
-    const DetachedControls detached(m_db);
-    m_db.DeleteServicesWhere("SatIdx=" + codeText(code));
-    showServicesAgain(false);
+    deleteServicesOfCurrent(m_db.SatelliteTable, vantrel::SatF::Code, "SatIdx", false);
 }
 
 void EditCommands::TBXItem19Click()
 {
-    const Table &transponders = m_db.TrTable;
-    if (!hasCurrent(transponders))
+    deleteServicesOfCurrent(m_db.TrTable, vantrel::TrF::Code, "TpIdx", true);
+}
+
+void EditCommands::deleteServicesOfCurrent(const Table &owner, int codeField, const char *link, bool ofTransponder)
+{
+    if (!hasCurrent(owner))
         return;
-    const std::int32_t code = transponders.asInt(vantrel::TrF::Code);
+    const std::int32_t code = owner.asInt(codeField);
     const DetachedControls detached(m_db);
-    m_db.DeleteServicesWhere("TpIdx=" + codeText(code));
-    showServicesAgain(true);
+    m_db.DeleteServicesWhere(link + ("=" + codeText(code)));
+    showServicesAgain(ofTransponder);
 }
 
 void EditCommands::TBXItem18Click()

@@ -14,6 +14,7 @@ class ServicePage;
 namespace vantrel
 {
 class TDM_7zi;
+class Table;
 }
 
 // The editing commands of the satellite, transponder and service grids:
@@ -85,6 +86,9 @@ private:
     static QMenu *newMenu(const QString &name, QWidget *window);
     QAction *addItem(QMenu *menu, const Item &item);
     void connectItem(QAction *action, const Item &item);
+    // "Удалить каналы" of a satellite or transponder: the services whose
+    // link field names the current record of owner.
+    void deleteServicesOfCurrent(const vantrel::Table &owner, int codeField, const char *link, bool ofTransponder);
     void showServicesAgain(bool ofTransponder);
 
     vantrel::TDM_7zi &m_db;
