@@ -109,22 +109,7 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
     const Table &services = db.ServiceTable;
     for (int p = 1; p <= services.totalRecordCount(); ++p) {
         const RecordView service = services.atPosition(p);
-        const auto mask = static_cast<std::uint32_t>(service.asInt(SvcF::FavIdx));
-        if ((mask & FavouriteGroupBits) == 0)
-            continue;
-        const std::string satellite = db.satNameCache(service.asInt(SvcF::SatIdx));
-        for (int g = 0; g < FavouriteGroupCount; ++g) {
-            if (!(mask & (1u << g)))
-                continue;
-            const int n = ++doc.FavCounts[static_cast<std::size_t>(g)];
-            favourites.appendRecord([&](Table::Editor &e) {
-                e.setInt(FavF::GroupFav_Code, g);
-                e.setInt(FavF::Service_Code, service.asInt(SvcF::Code));
-                e.setInt(FavF::TypCh, service.asInt(SvcF::TypCh));
-                e.setText(FavF::SatName, satellite);
-                e.setInt(FavF::N, n);
-            });
-        }
+        ExpandFavourites(doc, service, static_cast<std::uint32_t>(service.asInt(SvcF::FavIdx)) & FavouriteGroupBits);
     }
 }
 

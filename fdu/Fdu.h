@@ -11,6 +11,7 @@
 namespace vantrel
 {
 
+class RecordView;
 class TDM_7zi;
 
 // A list of texts kept end to end in one buffer, so that a list of many
@@ -197,5 +198,10 @@ inline std::int32_t MapValue(const std::unordered_map<std::int32_t, std::int32_t
     auto it = map.find(key);
     return it == map.end() ? 0 : it->second;
 }
+
+// Adds the FavTable entries of a posted service's favourite mask (groups
+// 0-15), each numbered after its group's count in doc.FavCounts, as a load
+// makes them.
+void ExpandFavourites(CFdu &doc, RecordView service, std::uint32_t mask);
 
 }  // namespace vantrel

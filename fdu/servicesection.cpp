@@ -59,29 +59,6 @@ struct ServiceFields
     Table::IntField isRenamed, isEitAvail, soundMode, soundLevel, markBit, delCheck, resBit, typCh, satIdx;
 };
 
-// Turns a favourite mask into FavTable rows for the service just posted.
-void ExpandFavourites(CFdu &doc, RecordView service, std::uint32_t mask)
-{
-    if (mask == 0)
-        return;
-    TDM_7zi &db = doc.db();
-    Table &favs = db.FavTable;
-    for (int g = 0; g < 16; ++g) {
-        if (!(mask & (1u << g)))
-            continue;
-        ++doc.FavCounts[static_cast<std::size_t>(g)];
-        favs.appendRecord([&](Table::Editor &e) {
-            e.setInt(FavF::GroupFav_Code, g);
-            e.setInt(FavF::Service_Code, service.asInt(SvcF::Code));
-            e.setInt(FavF::TypCh, service.asInt(SvcF::TypCh));
-            // The insert rule copies the current service's satellite name; the
-            // service just read is named explicitly, whatever the filter shows.
-            e.setText(FavF::SatName, db.satNameCache(service.asInt(SvcF::SatIdx)));
-            e.setInt(FavF::N, doc.FavCounts[static_cast<std::size_t>(g)]);
-        });
-    }
-}
-
 void writeServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset, bool tv)
 {
     Table &services = doc.db().ServiceTable;
@@ -237,6 +214,28 @@ void WriteTvServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
 void WriteRadioServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset)
 {
     writeServiceBlock(doc, area, blockOffset, false);
+}
+
+void ExpandFavourites(CFdu &doc, RecordView service, std::uint32_t mask)
+{
+    if (mask == 0)
+        return;
+    TDM_7zi &db = doc.db();
+    Table &favs = db.FavTable;
+    for (int g = 0; g < 16; ++g) {
+        if (!(mask & (1u << g)))
+            continue;
+        ++doc.FavCounts[static_cast<std::size_t>(g)];
+        favs.appendRecord([&](Table::Editor &e) {
+            e.setInt(FavF::GroupFav_Code, g);
+            e.setInt(FavF::Service_Code, service.asInt(SvcF::Code));
+            e.setInt(FavF::TypCh, service.asInt(SvcF::TypCh));
+            // The insert rule copies the current service's satellite name; the
+            // service just read is named explicitly, whatever the filter shows.
+            e.setText(FavF::SatName, db.satNameCache(service.asInt(SvcF::SatIdx)));
+            e.setInt(FavF::N, doc.FavCounts[static_cast<std::size_t>(g)]);
+        });
+    }
 }
 
 }  // namespace vantrel
