@@ -140,6 +140,22 @@ std::int32_t TDM_7zi::tpFreqCache(std::int32_t code) const
     return it == m_tpFreqCache.end() ? 0 : it->second;
 }
 
+void TDM_7zi::recache(const Table &table, std::int32_t code)
+{
+    const RecordView record = table.findByCode(code);
+    if (record.isNull())
+        return;
+    if (&table == &SatelliteTable)
+        m_satNameCache[code] = record.asText(SatF::Name);
+    else if (&table == &TrTable)
+        m_tpFreqCache[code] = record.asInt(TrF::Freq);
+}
+
+std::vector<Table *> TDM_7zi::recordTables()
+{
+    return {&SatelliteTable, &LnbTable, &TrTable, &ServiceTable, &GroupFavTable, &FavTable, &AlarmTable};
+}
+
 // --- housekeeping ---
 
 void TDM_7zi::ReopenTables()

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "datasource.h"
 #include "display.h"
@@ -84,6 +85,13 @@ public:
     // Any Code works; an entry never posted reads as empty text / 0.
     std::string satNameCache(std::int32_t code) const;
     std::int32_t tpFreqCache(std::int32_t code) const;
+    // After undo or redo put a satellite or transponder back or changed it
+    // (no rule runs then): its cache entry takes the record's value again.
+    // Codes without a record in table are left alone.
+    void recache(const Table &table, std::int32_t code);
+
+    // The seven record tables, in declaration order: what an undo step covers.
+    std::vector<Table *> recordTables();
 
     // Weekday abbreviations of a mask, bits 1 (Monday) to 7 (Sunday), run together.
     static std::string weekdayNames(std::int32_t mask);

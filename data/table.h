@@ -287,6 +287,32 @@ public:
     // when still visible, else the first row becomes current.
     void refresh();
 
+    // --- replaying recorded changes (undo and redo) ---
+    // These put records back as a recorded change found or left them. No
+    // rule fires (afterInsert, beforePost, beforeDelete, afterPost); the
+    // Code counter only rises; observers are told as for any change, and
+    // the cursor stays on its record where that record stays. Each needs
+    // Browse state and positions that fit the table, and throws TableError
+    // otherwise: a history out of step with the table must not guess.
+    //
+    // Inserts image (its Code included) as the position-th record.
+    void replayInsert(int position, const std::byte *image);
+    // Deletes the position-th record, which must hold code; returns its image.
+    std::vector<std::byte> replayRemove(int position, std::int32_t code);
+    // The position-th record (holding from's Code) takes to's value in
+    // every data field where from and to differ; its other fields keep
+    // what they hold now.
+    void replayUpdate(int position, const std::byte *from, const std::byte *to);
+    // moveRecord, also under a sort (the view is then rebuilt).
+    void replayMove(int from, int to);
+    // Many records in one pass: images[k] becomes the positions[k]-th record
+    // of the result (positions ascending), with per-record Inserted
+    // notifications (row -1) and one Reset, like removeRecords.
+    void replayInsertAll(const std::vector<int> &positions, const std::vector<const std::byte *> &images);
+    // Deletes the records at these positions (ascending) in one pass, as
+    // removeRecords does.
+    void replayRemoveAll(const std::vector<int> &positions);
+
     // --- control updates ---
     // Suspending (the first of nested calls) sends observers tableDetached
     // before anything else happens; the last enableControls() then sends

@@ -180,6 +180,9 @@ struct Table::Impl
     // Deletes the records whose slot ids are marked, in one pass over the
     // stored order and the view (removeRecords). Returns how many went.
     int removeMarked(const std::vector<bool> &marked);
+    // Throws TableError unless the table is in Browse state and position
+    // lies in 1..upTo: a replayed change that does not fit the table.
+    void requireReplayable(int position, std::size_t upTo) const;
     // Commits the pending buffer (beforePost, unique index, notifications,
     // afterPost). Returns the record it committed while that is still
     // posted, or null: nothing pending, a rule ended the edit, or a rule

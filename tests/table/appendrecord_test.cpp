@@ -33,7 +33,7 @@ struct Step
     friend bool operator==(const Step &, const Step &) = default;
 };
 
-std::vector<Step> steps(const ChangeRecorder &recorder)
+std::vector<Step> steps(const NotificationLog &recorder)
 {
     std::vector<Step> out;
     for (const auto &e : recorder.entries) {
@@ -66,7 +66,7 @@ struct RuledTable
     std::unique_ptr<Table> t = makeTrTable();
     std::vector<std::string> log;
     std::vector<int> fieldChanges;
-    ChangeRecorder recorder;
+    NotificationLog recorder;
 };
 
 TEST(AppendRecord, DoesWhatAppendSettersAndPostDoSaveTheFieldChanges)

@@ -15,7 +15,7 @@ namespace
 struct Fixture
 {
     std::unique_ptr<Table> t = makeTrTable();
-    ChangeRecorder recorder;
+    NotificationLog recorder;
 
     // Codes 0..9 with frequencies 10, 9, ..., 1; odd codes on satellite 1.
     Fixture(const char *filter, const char *sort)

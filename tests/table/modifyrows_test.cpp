@@ -25,7 +25,7 @@ protected:
     }
 
     std::unique_ptr<Table> t = makeTrTable();
-    ChangeRecorder recorder;
+    NotificationLog recorder;
 };
 
 TEST_F(ModifyRows, VisitsTheRowsAsTheyWereOnceEachAndCommitsWhatTheEditKeeps)
@@ -166,7 +166,7 @@ TEST(ModifyWithoutObservers, LeavesTheTableAsAnObservedOne)
             return states;
         };
 
-        ChangeRecorder recorder;
+        NotificationLog recorder;
         const std::unique_ptr<Table> observed = makeTrTable();
         observed->addObserver(&recorder);
         const std::unique_ptr<Table> alone = makeTrTable();

@@ -44,7 +44,7 @@ TEST(TableMove, RecordTakesTheTargetPlaceAndRowsFollow)
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         auto t = makeMoveTable();
         t->setCurrentRow(1);  // Code 2
-        ChangeRecorder recorder;
+        NotificationLog recorder;
         t->addObserver(&recorder);
         ASSERT_TRUE(t->moveRecord(c.from, c.to));
         EXPECT_EQ(storedCodes(*t), c.stored);

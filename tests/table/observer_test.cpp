@@ -27,7 +27,7 @@ protected:
     }
 
     std::unique_ptr<Table> t = makeTrTable();
-    ChangeRecorder recorder;
+    NotificationLog recorder;
 };
 
 TEST_F(TableObservers, InsertReportsPositionAndRowBothSidesOfTheChange)
@@ -39,7 +39,7 @@ TEST_F(TableObservers, InsertReportsPositionAndRowBothSidesOfTheChange)
     t->setInt(Sat, 2);  // hidden by the filter
     t->post();
 
-    std::vector<ChangeRecorder::Entry> inserts;
+    std::vector<NotificationLog::Entry> inserts;
     for (const auto &e : recorder.entries) {
         if (e.change.kind == TableChange::Kind::Inserted)
             inserts.push_back(e);
@@ -146,7 +146,7 @@ protected:
     std::size_t resets() const { return listener.done(TableChange::Kind::Reset).size(); }
 
     DataSource source{"TrTable_DataSource", t.get()};
-    ChangeRecorder listener;
+    NotificationLog listener;
 };
 
 TEST_F(DataSourceForwarding, ForwardsWhileBoundAndEnabled)
@@ -258,7 +258,7 @@ TEST_F(DataSourceForwarding, StoppingToFollowIsToldOnceBeforeTheTableChanges)
 
     // A source without a table follows nothing and has nothing to tell.
     DataSource none("None", nullptr);
-    ChangeRecorder noneListener;
+    NotificationLog noneListener;
     none.addListener(&noneListener);
     EXPECT_FALSE(none.isFollowing());
     none.unbind();

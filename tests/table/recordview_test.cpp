@@ -113,7 +113,7 @@ protected:
     }
 
     std::unique_ptr<Table> t = makeTrTable();
-    ChangeRecorder recorder;
+    NotificationLog recorder;
     std::vector<std::byte> before;
 };
 

@@ -94,7 +94,7 @@ TEST(TableSortText, LettersCompareWithoutCaseInBothAlphabetsAndBeyondEightBytes)
 TEST_F(TableSort, PostsKeepTheSortedOrder)
 {
     t->setSort("Freq;Name", false);
-    ChangeRecorder recorder;
+    NotificationLog recorder;
     t->addObserver(&recorder);
 
     t->append();  // lands at its sorted place, among equal ones last

@@ -88,7 +88,7 @@ inline std::vector<std::int32_t> walkCodes(Table &t)
 }
 
 // Keeps every notification with what the table looked like at that moment.
-class ChangeRecorder : public TableObserver
+class NotificationLog : public TableObserver
 {
 public:
     struct Entry

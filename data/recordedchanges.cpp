@@ -1,0 +1,184 @@
+#include "recordedchanges.h"
+
+#include <cstring>
+
+#include "table.h"
+
+namespace vantrel
+{
+
+namespace
+{
+
+// Below this a run is replayed record by record: the one-pass form
+// rebuilds the whole view, which only pays off for many records.
+constexpr std::size_t OnePassRun = 8;
+
+}  // namespace
+
+void RecordedChanges::add(Table &table, const TableChange &change, const std::byte *before, const std::byte *after)
+{
+    using Kind = TableChange::Kind;
+    if (change.kind == Kind::Reset || change.kind == Kind::CurrentChanged)
+        return;
+    Change c;
+    c.table = &table;
+    c.kind = change.kind;
+    c.code = change.code;
+    c.oldPosition = change.oldPosition;
+    c.newPosition = change.newPosition;
+    const std::size_t size = table.recordSize();
+    const auto keep = [&](const std::byte *data) {
+        const std::size_t offset = m_images.size();
+        m_images.insert(m_images.end(), data, data + size);
+        return offset;
+    };
+    if (before != nullptr)
+        c.before = keep(before);
+    if (after != nullptr)
+        c.after = keep(after);
+    m_changes.push_back(c);
+}
+
+bool RecordedChanges::continuesRun(const Change &earlier, const Change &later) const
+{
+    if (earlier.table != later.table || earlier.kind != later.kind)
+        return false;
+    // Deletions one after another in stored order report places that never
+    // go down; inserts in stored order, places that always go up. Either
+    // way each record's place in the whole run follows from its own.
+    if (later.kind == TableChange::Kind::Removed)
+        return later.oldPosition >= earlier.oldPosition;
+    if (later.kind == TableChange::Kind::Inserted)
+        return later.newPosition > earlier.newPosition;
+    return false;
+}
+
+std::size_t RecordedChanges::runEnd(std::size_t at) const
+{
+    std::size_t end = at + 1;
+    while (end < m_changes.size() && continuesRun(m_changes[end - 1], m_changes[end]))
+        ++end;
+    return end;
+}
+
+std::size_t RecordedChanges::runBegin(std::size_t at) const
+{
+    while (at > 0 && continuesRun(m_changes[at - 1], m_changes[at]))
+        --at;
+    return at;
+}
+
+void RecordedChanges::undoRun(std::size_t first, std::size_t last) const
+{
+    Table &table = *m_changes[first].table;
+    std::vector<int> positions;
+    positions.reserve(last - first + 1);
+    if (m_changes[first].kind == TableChange::Kind::Removed) {
+        // Each deletion reported its place with the earlier ones gone.
+        std::vector<const std::byte *> images;
+        images.reserve(last - first + 1);
+        for (std::size_t k = first; k <= last; ++k) {
+            positions.push_back(m_changes[k].oldPosition + static_cast<int>(k - first));
+            images.push_back(image(m_changes[k].before));
+        }
+        table.replayInsertAll(positions, images);
+        return;
+    }
+    for (std::size_t k = first; k <= last; ++k)
+        positions.push_back(m_changes[k].newPosition);
+    table.replayRemoveAll(positions);
+}
+
+void RecordedChanges::redoRun(std::size_t first, std::size_t last) const
+{
+    Table &table = *m_changes[first].table;
+    std::vector<int> positions;
+    positions.reserve(last - first + 1);
+    if (m_changes[first].kind == TableChange::Kind::Removed) {
+        for (std::size_t k = first; k <= last; ++k)
+            positions.push_back(m_changes[k].oldPosition + static_cast<int>(k - first));
+        table.replayRemoveAll(positions);
+        return;
+    }
+    std::vector<const std::byte *> images;
+    images.reserve(last - first + 1);
+    for (std::size_t k = first; k <= last; ++k) {
+        positions.push_back(m_changes[k].newPosition);
+        images.push_back(image(m_changes[k].after));
+    }
+    table.replayInsertAll(positions, images);
+}
+
+void RecordedChanges::undo() const
+{
+    using Kind = TableChange::Kind;
+    for (std::size_t i = m_changes.size(); i-- > 0;) {
+        const Change &c = m_changes[i];
+        if (c.kind == Kind::Removed || c.kind == Kind::Inserted) {
+            const std::size_t first = runBegin(i);
+            if (i - first + 1 >= OnePassRun) {
+                undoRun(first, i);
+                i = first;
+                continue;
+            }
+        }
+        switch (c.kind) {
+        case Kind::Inserted:
+            c.table->replayRemove(c.newPosition, c.code);
+            break;
+        case Kind::Removed:
+            c.table->replayInsert(c.oldPosition, image(c.before));
+            break;
+        case Kind::Updated:
+            c.table->replayUpdate(c.newPosition, image(c.after), image(c.before));
+            break;
+        case Kind::Moved:
+            c.table->replayMove(c.newPosition, c.oldPosition);
+            break;
+        case Kind::Reset:
+        case Kind::CurrentChanged:
+            break;
+        }
+    }
+}
+
+void RecordedChanges::redo() const
+{
+    using Kind = TableChange::Kind;
+    for (std::size_t i = 0; i < m_changes.size(); ++i) {
+        const Change &c = m_changes[i];
+        if (c.kind == Kind::Removed || c.kind == Kind::Inserted) {
+            const std::size_t end = runEnd(i);
+            if (end - i >= OnePassRun) {
+                redoRun(i, end - 1);
+                i = end - 1;
+                continue;
+            }
+        }
+        switch (c.kind) {
+        case Kind::Inserted:
+            c.table->replayInsert(c.newPosition, image(c.after));
+            break;
+        case Kind::Removed:
+            c.table->replayRemove(c.oldPosition, c.code);
+            break;
+        case Kind::Updated:
+            c.table->replayUpdate(c.oldPosition, image(c.before), image(c.after));
+            break;
+        case Kind::Moved:
+            c.table->replayMove(c.oldPosition, c.newPosition);
+            break;
+        case Kind::Reset:
+        case Kind::CurrentChanged:
+            break;
+        }
+    }
+}
+
+std::size_t RecordedChanges::memoryBytes() const
+{
+    return sizeof(*this) + m_changes.capacity() * sizeof(Change) + m_images.capacity();
+}
+
+}  // namespace vantrel
