@@ -10,11 +10,13 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
+#include <QUndoStack>
 #include <QTimer>
 #include <QToolBar>
 
 #include "DataModule_7zi.h"
 #include "changetracker.h"
+#include "undohistory.h"
 #include "commandrunner.h"
 #include "datagrid.h"
 #include "dockpanels.h"
@@ -95,6 +97,7 @@ TfrmMain::~TfrmMain()
     // cell editor commits); the window must no longer hear of it.
     if (m_tracker != nullptr)
         disconnect(m_tracker, nullptr, this, nullptr);
+    m_runner->setSteps(nullptr);
 }
 
 vantrel::Display &TfrmMain::display()
@@ -157,6 +160,22 @@ void TfrmMain::connectCommands()
     connect(m_toolbar->aboutItem(), &QAction::triggered, this, [this] { m_dialogs->showAbout(); });
 }
 
+void TfrmMain::connectUndoHistory(vantrel::TDM_7zi &db)
+{
+    m_history = new UndoHistory(db, *m_doc, *m_display, *m_dialogs, this);
+    m_runner->setSteps(m_history);
+    m_fileCommands->setHistory(m_history);
+    // The unsaved mark follows the stack: undoing back to the saved step clears it.
+    connect(m_history, &UndoHistory::modifiedChanged, m_tracker, &ChangeTracker::setModified);
+    QUndoStack *stack = m_history->stack();
+    QAction *undo = m_toolbar->undoItem();
+    QAction *redo = m_toolbar->redoItem();
+    connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
+    connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
+    connect(undo, &QAction::triggered, m_history, &UndoHistory::undo);
+    connect(redo, &QAction::triggered, m_history, &UndoHistory::redo);
+}
+
 void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
 {
     m_db = &db;
@@ -164,6 +183,7 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     m_tracker = new ChangeTracker(db, this);
     connect(m_tracker, &ChangeTracker::modifiedChanged, this, [this] { updateTitle(); });
     m_fileCommands = new FileCommands(db, *m_doc, *this, *m_runner, *m_tracker, *m_drives, this);
+    connectUndoHistory(db);
 
     auto model = [this](vantrel::DataSource &source) {
         auto *m = new TableModel(source, this);

@@ -32,6 +32,7 @@ class TableModel;
 class TimerCommands;
 class TimerPage;
 class TrayIcon;
+class UndoHistory;
 class WindowDisplay;
 
 namespace vantrel
@@ -79,6 +80,7 @@ public:
 
     vantrel::CFdu &document() const { return *m_doc; }
     FileCommands &fileCommands() const { return *m_fileCommands; }
+    UndoHistory &undoHistory() const { return *m_history; }
     Navigation &navigation() const { return *m_navigation; }
     Favourites &favourites() const { return *m_favourites; }
     EditCommands &editCommands() const { return *m_editCommands; }
@@ -116,6 +118,7 @@ protected:
 private:
     void buildPages();
     void buildStatusBar();
+    void connectUndoHistory(vantrel::TDM_7zi &db);
     void connectCommands();
     void FormShow();
     void FormClose();
@@ -146,6 +149,7 @@ private:
     vantrel::TDM_7zi *m_db = nullptr;
     std::unique_ptr<vantrel::CFdu> m_doc;
     ChangeTracker *m_tracker = nullptr;
+    UndoHistory *m_history = nullptr;
     FileCommands *m_fileCommands = nullptr;
     Navigation *m_navigation = nullptr;
     Favourites *m_favourites = nullptr;

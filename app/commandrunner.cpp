@@ -11,13 +11,44 @@ CommandRunner::CommandRunner(Dialogs &dialogs)
 
 bool CommandRunner::run(const QString &name, const std::function<void()> &command)
 {
-    Q_UNUSED(name);
+    // The step ends after the error box too: the box runs its own event
+    // loop, and a command started from there would otherwise join this one.
+    struct Step
+    {
+        CommandSteps *steps;
+        const QString &name;
+        int *depth;
+        Step(CommandSteps *s, const QString &n, int &d)
+            : steps(d == 0 ? s : nullptr)
+            , name(n)
+            , depth(&d)
+        {
+            ++*depth;
+            if (steps != nullptr)
+                steps->beginStep();
+        }
+        void end()
+        {
+            if (depth == nullptr)
+                return;
+            --*depth;
+            depth = nullptr;
+            if (steps != nullptr)
+                steps->endStep(name);
+        }
+        ~Step() { end(); }
+        Step(const Step &) = delete;
+        Step &operator=(const Step &) = delete;
+    } step(m_steps, name, m_depth);
+
     try {
         command();
         return true;
     } catch (const std::exception &e) {
+        step.end();
         m_dialogs.showError(QString::fromUtf8(e.what()));
     } catch (...) {
+        step.end();
         m_dialogs.showError(QStringLiteral("Unknown error"));
     }
     return false;

@@ -15,6 +15,7 @@
 #include "filewindow.h"
 #include "platform/removabledrives.h"
 #include "text1251.h"
+#include "undohistory.h"
 
 const QString FileCommands::PlainTitle = QStringLiteral("Channel Editor for Velmora 7R0");
 
@@ -31,21 +32,58 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
-// The tracker must not count what a load or the writers do to the tables.
+// Neither the tracker nor the undo history may count what a load does to
+// the tables.
 class TrackerPause
 {
 public:
-    explicit TrackerPause(ChangeTracker &tracker)
+    TrackerPause(ChangeTracker &tracker, UndoHistory *history)
         : m_tracker(tracker)
+        , m_history(history)
     {
         m_tracker.setPaused(true);
+        if (m_history != nullptr)
+            m_history->setPaused(true);
     }
-    ~TrackerPause() { m_tracker.setPaused(false); }
+    ~TrackerPause()
+    {
+        m_tracker.setPaused(false);
+        if (m_history != nullptr)
+            m_history->setPaused(false);
+    }
     TrackerPause(const TrackerPause &) = delete;
     TrackerPause &operator=(const TrackerPause &) = delete;
 
 private:
     ChangeTracker &m_tracker;
+    UndoHistory *m_history;
+};
+
+// A save renumbers records; the undo history keeps what it changed with
+// the step the document is at.
+class SavePause
+{
+public:
+    SavePause(ChangeTracker &tracker, UndoHistory *history)
+        : m_tracker(tracker)
+        , m_history(history)
+    {
+        m_tracker.setPaused(true);
+        if (m_history != nullptr)
+            m_history->beginSave();
+    }
+    ~SavePause()
+    {
+        m_tracker.setPaused(false);
+        if (m_history != nullptr)
+            m_history->endSave();
+    }
+    SavePause(const SavePause &) = delete;
+    SavePause &operator=(const SavePause &) = delete;
+
+private:
+    ChangeTracker &m_tracker;
+    UndoHistory *m_history;
 };
 
 QString fromPath(const std::string &path)
@@ -73,7 +111,7 @@ bool FileCommands::OpenFile(const QString &path)
     vantrel::FduLoadOutcome outcome;
     {
         const BusyCursor busy;
-        const TrackerPause pause(m_tracker);
+        const TrackerPause pause(m_tracker, m_history);
         m_db.ClearFilters();
         m_db.DetachControls();
         m_db.ReopenTables();
@@ -85,6 +123,8 @@ bool FileCommands::OpenFile(const QString &path)
             m_window.applyPageFilter();
         m_db.AttachControls();
     }
+    if (m_history != nullptr)
+        m_history->clear();
     m_tracker.setModified(false);
     if (!outcome.loaded()) {
         // Load shows the messages of the result codes it reports itself.
@@ -104,7 +144,7 @@ void FileCommands::enterNoFileState()
 {
     // Whatever a failed load left must not be saved over any file: the
     // tables go empty and the save commands away until the next open.
-    const TrackerPause pause(m_tracker);
+    const TrackerPause pause(m_tracker, m_history);
     m_db.DetachControls();
     m_db.ReopenTables();
     m_db.AttachControls();
@@ -152,7 +192,7 @@ bool FileCommands::writeFile(const QString &path)
     vantrel::FduSaveOutcome outcome;
     {
         const BusyCursor busy;
-        const TrackerPause pause(m_tracker);
+        const SavePause pause(m_tracker, m_history);
         outcome = vantrel::SaveFduFile(m_db, m_doc, path.toStdString());
     }
     m_window.applyPageFilter();
@@ -170,6 +210,8 @@ bool FileCommands::save()
         return false;
     if (!writeFile(fromPath(m_doc.FileName)))
         return false;
+    if (m_history != nullptr)
+        m_history->markSaved();
     m_tracker.setModified(false);
     return true;
 }

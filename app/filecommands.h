@@ -12,6 +12,7 @@ class CommandRunner;
 class FileWindow;
 class QMenu;
 class RemovableDrives;
+class UndoHistory;
 
 namespace vantrel
 {
@@ -46,6 +47,9 @@ public:
     // Toolbar commands. Each returns whether it did its work; every failure
     // has been shown to the user.
     bool open();  // TBXItem1Click
+    // The undo stack to clear at each open and mark at each save; not owned.
+    void setHistory(UndoHistory *history) { m_history = history; }
+
     bool save();  // SaveItemClick
     bool saveAs();  // SaveAsItemClick
     // Writes "FDU_" + ddmmyy + ".fdu" at the drive's root (SaveInFleshItemClick).
@@ -69,6 +73,7 @@ private:
     FileWindow &m_window;
     CommandRunner &m_runner;
     ChangeTracker &m_tracker;
+    UndoHistory *m_history = nullptr;
     RemovableDrives &m_drives;
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
 };

@@ -52,13 +52,22 @@ MainToolbar::MainToolbar(QMainWindow *window)
 
     m_open = makeItem(this, "TBXItem1", QStringLiteral("Открыть"), QStringLiteral("Open"),
                       picture("document-open", QStyle::SP_DialogOpenButton));
-    m_open->setShortcut(QKeySequence::Open);
+    m_open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
     m_save = makeItem(this, "SaveItem", QStringLiteral("Сохранить"), QStringLiteral("Save"),
                       picture("document-save", QStyle::SP_DialogSaveButton));
-    m_save->setShortcut(QKeySequence::Save);
+    m_save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     m_saveAs = makeItem(this, "SaveAsItem", QStringLiteral("Сохранить как..."), QStringLiteral("Save As..."),
                         picture("document-save-as", QStyle::SP_DriveHDIcon));
-    m_saveAs->setShortcut(QKeySequence::SaveAs);
+    m_saveAs->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    // Both enabled by the undo stack of the opened document.
+    m_undo = makeItem(this, "UndoItem", QStringLiteral("Отменить"), QStringLiteral("Undo"),
+                      picture("edit-undo", QStyle::SP_ArrowBack));
+    m_undo->setShortcuts({QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    m_undo->setEnabled(false);
+    m_redo = makeItem(this, "RedoItem", QStringLiteral("Повторить"), QStringLiteral("Redo"),
+                      picture("edit-redo", QStyle::SP_ArrowForward));
+    m_redo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    m_redo->setEnabled(false);
 
     m_flashMenu = new QMenu(window);
     m_flashMenu->setObjectName(QStringLiteral("TBXSubmenuItem3Menu"));
@@ -84,6 +93,8 @@ MainToolbar::MainToolbar(QMainWindow *window)
     m_toolBar->addAction(m_save);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_saveAs);
+    m_toolBar->addAction(m_undo);
+    m_toolBar->addAction(m_redo);
     m_toolBar->addAction(m_flash);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_filter);
@@ -91,7 +102,7 @@ MainToolbar::MainToolbar(QMainWindow *window)
     m_toolBar->addAction(view);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_about);
-    for (QAction *action : {m_open, m_save, m_saveAs, m_flash, m_filter, view, m_about})
+    for (QAction *action : {m_open, m_save, m_saveAs, m_undo, m_redo, m_flash, m_filter, view, m_about})
         nameButton(m_toolBar, action);
     for (QAction *withMenu : {m_flash, view}) {
         if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(withMenu)))

@@ -7,7 +7,7 @@ class QMainWindow;
 class QMenu;
 class QToolBar;
 
-// The main toolbar: Open, Save, Save As, the drive submenu, the filter
+// The main toolbar: Open, Save, Save As, Undo, Redo, the drive submenu, the filter
 // toggle, the "Вид" submenu and the about box, with their captions, hints,
 // pictures and initial states. The window connects the actions.
 class MainToolbar final : public QObject
@@ -22,6 +22,8 @@ public:
     QAction *openItem() const { return m_open; }
     QAction *saveItem() const { return m_save; }
     QAction *saveAsItem() const { return m_saveAs; }
+    QAction *undoItem() const { return m_undo; }
+    QAction *redoItem() const { return m_redo; }
     QAction *flashItem() const { return m_flash; }
     QMenu *flashMenu() const { return m_flashMenu; }
     QAction *filterItem() const { return m_filter; }
@@ -37,6 +39,8 @@ private:
     QAction *m_open;
     QAction *m_save;
     QAction *m_saveAs;
+    QAction *m_undo;
+    QAction *m_redo;
     QAction *m_flash;
     QMenu *m_flashMenu;
     QAction *m_filter;

@@ -45,6 +45,7 @@ void WindowDisplay::setStatusValue(int panel, std::int64_t value)
     if (panel < 0 || panel >= 6)
         return;
     m_pendingStatus[static_cast<std::size_t>(panel)] = value;
+    m_lastStatus[static_cast<std::size_t>(panel)] = value;
     scheduleFlush();
 }
 
@@ -53,6 +54,13 @@ void WindowDisplay::setSpinValue(vantrel::SpinEdit field, std::int64_t value)
     m_pendingSpin[spinSlot(field)] = value;
     m_lastSpin[spinSlot(field)] = value;
     scheduleFlush();
+}
+
+std::optional<std::int64_t> WindowDisplay::statusValue(int panel) const
+{
+    if (panel < 0 || panel >= 6)
+        return std::nullopt;
+    return m_lastStatus[static_cast<std::size_t>(panel)];
 }
 
 std::optional<std::int64_t> WindowDisplay::spinValue(vantrel::SpinEdit field) const

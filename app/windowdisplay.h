@@ -35,6 +35,8 @@ public:
 
     // The last value set for a number field, shown or not yet.
     std::optional<std::int64_t> spinValue(vantrel::SpinEdit field) const;
+    // The last value set for a status panel (0-5), shown or not yet.
+    std::optional<std::int64_t> statusValue(int panel) const;
 
     void setStatusValue(int panel, std::int64_t value) override;
     void setSpinValue(vantrel::SpinEdit field, std::int64_t value) override;
@@ -46,6 +48,7 @@ private:
 
     std::array<QLabel *, 6> m_labels{};
     std::array<std::optional<std::int64_t>, 6> m_pendingStatus{};
+    std::array<std::optional<std::int64_t>, 6> m_lastStatus{};
     std::array<NumberField *, 4> m_spins{};
     std::array<std::optional<std::int64_t>, 4> m_pendingSpin{};
     std::array<std::optional<std::int64_t>, 4> m_lastSpin{};
