@@ -271,7 +271,7 @@ class UndoTest final : public QObject
 private slots:
     void everyCommandIsTakenBackAndMadeAgainExactly()
     {
-        for (unsigned seed : {1u}) {
+        for (unsigned seed : {1u, 2u, 3u}) {
             QTemporaryDir dir;
             Editor editor(dir.path());
             editor.show();
@@ -286,9 +286,9 @@ private slots:
             const DatabaseState start = stateOf(editor);
 
             RandomCommands commands(editor, seed);
-            for (int i = 0; i < 60; ++i)
+            for (int i = 0; i < 250; ++i)
                 commands.runOne();
-            QVERIFY2(stack->count() > 10, qPrintable(QString::number(stack->count())));
+            QVERIFY2(stack->count() > 60, qPrintable(QString::number(stack->count())));
             const int steps = stack->index();
 
             // A save in the middle of the history changes nothing of what
