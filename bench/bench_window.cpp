@@ -433,6 +433,8 @@ BENCHMARK(SpinMove_floor)->Unit(benchmark::kMicrosecond)->UseRealTime();
 // count keeps the run short.
 BENCHMARK(DeleteSatellite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 BENCHMARK(DeleteSatellite_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+BENCHMARK(UndoDeleteSatellite)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+BENCHMARK(UndoDeleteSatellite_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 BENCHMARK(FavouriteUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FavouriteUp_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -451,7 +453,7 @@ int main(int argc, char **argv)
     // A command is judged by the frame it must fit in; its floor is there
     // to show how much of that the window adds.
     for (const char *command :
-         {"TabSwitch", "SatelliteFilter", "TwoColumnSort", "DragLastToTop", "SpinMove", "DeleteSatellite", "FavouriteUp"})
+         {"TabSwitch", "SatelliteFilter", "TwoColumnSort", "DragLastToTop", "SpinMove", "DeleteSatellite", "UndoDeleteSatellite", "FavouriteUp"})
         addComparison({command, "", 1, 0.0, FrameNanos});
     return vantrel::bench::runBenchmarks(argc, argv);
 }

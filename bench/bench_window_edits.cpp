@@ -15,6 +15,9 @@
 #include "editcommands.h"
 #include "favourites.h"
 #include "favouritespage.h"
+#include "changerecorder.h"
+#include "commandrunner.h"
+#include "undohistory.h"
 #include "servicepage.h"
 #include "windowbench.h"
 
@@ -48,7 +51,7 @@ void moveAbove(Table &table, int from, int target)
 }  // namespace
 
 // Each iteration opens the file again, untimed, and deletes satellite 0
-// from its context menu's command.
+// with its context menu's command.
 void DeleteSatellite(benchmark::State &state)
 {
     Window w;
@@ -65,7 +68,10 @@ void DeleteSatellite(benchmark::State &state)
         const int before = db.ServiceTable.totalRecordCount();
         state.ResumeTiming();
 
-        w.window->editCommands().TBXItem17Click();
+        // Through the runner, as the menu item runs it: the undo step is
+        // recorded on the way.
+        w.window->commandRunner().run(QStringLiteral("Delete satellite"),
+                                      [&w] { w.window->editCommands().TBXItem17Click(); });
         paintNow({&satellites, &transponders, &tv});
 
         if (!satelliteGone(db, before)) {
@@ -94,6 +100,78 @@ void DeleteSatellite_floor(benchmark::State &state)
 
         if (!satelliteGone(db, before)) {
             state.SkipWithError("the satellite and its 10,000 services were not deleted");
+            break;
+        }
+    }
+}
+
+// Each iteration opens the file again and deletes satellite 0 through the
+// command runner, untimed; the undo that brings the satellite, its 10,000
+// services and their favourite entries back is timed until the grids show
+// them. The step's memory is reported beside it.
+void UndoDeleteSatellite(benchmark::State &state)
+{
+    Window w;
+    TDM_7zi &db = *w.db;
+    PaintWatch satellites(w.window->panels().grid(DockPanels::Satellite));
+    PaintWatch transponders(w.window->panels().grid(DockPanels::Transponder));
+    PaintWatch tv(w.window->tvPage()->grid());
+    UndoHistory &history = w.window->undoHistory();
+    std::size_t stepBytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!openFile(state, w, editFilePath()))
+            break;
+        db.SatelliteTable.locate(BigSatellite);
+        const int before = db.ServiceTable.totalRecordCount();
+        const int entries = db.FavTable.totalRecordCount();
+        w.window->commandRunner().run(QStringLiteral("Delete satellite"),
+                                      [&w] { w.window->editCommands().TBXItem17Click(); });
+        QCoreApplication::processEvents();
+        if (!satelliteGone(db, before)) {
+            state.SkipWithError("the satellite and its 10,000 services were not deleted");
+            break;
+        }
+        stepBytes = history.memoryBytes();
+        state.ResumeTiming();
+
+        history.undo();
+        paintNow({&satellites, &transponders, &tv});
+
+        if (db.SatelliteTable.findByCode(BigSatellite).isNull() || db.ServiceTable.totalRecordCount() != before
+            || db.FavTable.totalRecordCount() != entries) {
+            state.SkipWithError("the undo did not bring everything back");
+            break;
+        }
+    }
+    state.counters["step_MiB"] = static_cast<double>(stepBytes) / (1024.0 * 1024.0);
+}
+
+// The same records put back straight into the tables from the recorded
+// deletion, with no window.
+void UndoDeleteSatellite_floor(benchmark::State &state)
+{
+    Core core;
+    TDM_7zi &db = core.db;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!core.load(state, editFilePath()))
+            break;
+        const int before = db.ServiceTable.totalRecordCount();
+        ChangeRecorder recorder(db.recordTables());
+        recorder.begin();
+        const std::string where = "SatIdx=" + std::to_string(BigSatellite);
+        db.DeleteTranspondersWhere(where);
+        db.DeleteServicesWhere(where);
+        if (db.SatelliteTable.locate(BigSatellite))
+            db.SatelliteTable.remove();
+        const RecordedChanges deletion = recorder.finish();
+        state.ResumeTiming();
+
+        deletion.undo();
+
+        if (db.ServiceTable.totalRecordCount() != before) {
+            state.SkipWithError("the records did not come back");
             break;
         }
     }

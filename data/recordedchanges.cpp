@@ -1,5 +1,6 @@
 #include "recordedchanges.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "table.h"
@@ -28,16 +29,41 @@ void RecordedChanges::add(Table &table, const TableChange &change, const std::by
     c.oldPosition = change.oldPosition;
     c.newPosition = change.newPosition;
     const std::size_t size = table.recordSize();
-    const auto keep = [&](const std::byte *data) {
-        const std::size_t offset = m_images.size();
-        m_images.insert(m_images.end(), data, data + size);
-        return offset;
-    };
     if (before != nullptr)
-        c.before = keep(before);
+        c.before = keep(before, size);
     if (after != nullptr)
-        c.after = keep(after);
+        c.after = keep(after, size);
     m_changes.push_back(c);
+}
+
+const std::byte *RecordedChanges::keep(const std::byte *data, std::size_t size)
+{
+    if (m_blocks.empty() || m_used + size > m_lastSize) {
+        // Small steps (a cell edit) stay small; big ones grow to large blocks.
+        m_lastSize = std::max(size, std::min<std::size_t>(m_blockBytes + 4096, 1u << 20));
+        m_blocks.push_back(std::make_unique_for_overwrite<std::byte[]>(m_lastSize));
+        m_blockBytes += m_lastSize;
+        m_used = 0;
+    }
+    std::byte *const at = m_blocks.back().get() + m_used;
+    std::memcpy(at, data, size);
+    m_used += size;
+    return at;
+}
+
+void RecordedChanges::append(RecordedChanges &&later)
+{
+    // The blocks move over whole, so the later changes' images stay where
+    // they point; this record's last block is left with its free end.
+    m_changes.insert(m_changes.end(), later.m_changes.begin(), later.m_changes.end());
+    if (!later.m_blocks.empty()) {
+        for (auto &block : later.m_blocks)
+            m_blocks.push_back(std::move(block));
+        m_blockBytes += later.m_blockBytes;
+        m_used = later.m_used;
+        m_lastSize = later.m_lastSize;
+    }
+    later = RecordedChanges();
 }
 
 bool RecordedChanges::continuesRun(const Change &earlier, const Change &later) const
@@ -80,7 +106,7 @@ void RecordedChanges::undoRun(std::size_t first, std::size_t last) const
         images.reserve(last - first + 1);
         for (std::size_t k = first; k <= last; ++k) {
             positions.push_back(m_changes[k].oldPosition + static_cast<int>(k - first));
-            images.push_back(image(m_changes[k].before));
+            images.push_back(m_changes[k].before);
         }
         table.replayInsertAll(positions, images);
         return;
@@ -105,7 +131,7 @@ void RecordedChanges::redoRun(std::size_t first, std::size_t last) const
     images.reserve(last - first + 1);
     for (std::size_t k = first; k <= last; ++k) {
         positions.push_back(m_changes[k].newPosition);
-        images.push_back(image(m_changes[k].after));
+        images.push_back(m_changes[k].after);
     }
     table.replayInsertAll(positions, images);
 }
@@ -128,10 +154,10 @@ void RecordedChanges::undo() const
             c.table->replayRemove(c.newPosition, c.code);
             break;
         case Kind::Removed:
-            c.table->replayInsert(c.oldPosition, image(c.before));
+            c.table->replayInsert(c.oldPosition, c.before);
             break;
         case Kind::Updated:
-            c.table->replayUpdate(c.newPosition, image(c.after), image(c.before));
+            c.table->replayUpdate(c.newPosition, c.after, c.before);
             break;
         case Kind::Moved:
             c.table->replayMove(c.newPosition, c.oldPosition);
@@ -158,13 +184,13 @@ void RecordedChanges::redo() const
         }
         switch (c.kind) {
         case Kind::Inserted:
-            c.table->replayInsert(c.newPosition, image(c.after));
+            c.table->replayInsert(c.newPosition, c.after);
             break;
         case Kind::Removed:
             c.table->replayRemove(c.oldPosition, c.code);
             break;
         case Kind::Updated:
-            c.table->replayUpdate(c.oldPosition, image(c.before), image(c.after));
+            c.table->replayUpdate(c.oldPosition, c.before, c.after);
             break;
         case Kind::Moved:
             c.table->replayMove(c.oldPosition, c.newPosition);
@@ -178,7 +204,8 @@ void RecordedChanges::redo() const
 
 std::size_t RecordedChanges::memoryBytes() const
 {
-    return sizeof(*this) + m_changes.capacity() * sizeof(Change) + m_images.capacity();
+    return sizeof(*this) + m_changes.capacity() * sizeof(Change) + m_blocks.capacity() * sizeof(m_blocks[0])
+        + m_blockBytes;
 }
 
 }  // namespace vantrel

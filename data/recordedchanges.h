@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "tablechange.h"
@@ -25,14 +26,17 @@ public:
         std::int32_t code = -1;
         int oldPosition = 0;
         int newPosition = 0;
-        std::size_t before = 0;  // offset of the image before the change (Removed, Updated)
-        std::size_t after = 0;  // offset of the image after it (Inserted, Updated)
+        const std::byte *before = nullptr;  // the image before the change (Removed, Updated)
+        const std::byte *after = nullptr;  // the image after it (Inserted, Updated)
     };
 
     // Adds one change; before and after are record images of table's size,
     // or null where the kind has none. Reset and CurrentChanged are view
     // state and are not kept.
     void add(Table &table, const TableChange &change, const std::byte *before, const std::byte *after);
+
+    // Adds the changes of later after those of this record.
+    void append(RecordedChanges &&later);
 
     bool empty() const { return m_changes.empty(); }
     std::size_t size() const { return m_changes.size(); }
@@ -49,7 +53,7 @@ public:
     std::size_t memoryBytes() const;
 
 private:
-    const std::byte *image(std::size_t offset) const { return m_images.data() + offset; }
+    const std::byte *keep(const std::byte *data, std::size_t size);
     // Where the run of changes like changes[at] ends (exclusive) going
     // forward, or begins going back: long runs of one table's inserts or
     // deletions are replayed in one pass.
@@ -60,7 +64,13 @@ private:
     void redoRun(std::size_t first, std::size_t last) const;
 
     std::vector<Change> m_changes;
-    std::vector<std::byte> m_images;
+    // The images, end to end in blocks that never move, so a change can
+    // point at its images and a deletion of 10,000 records costs no
+    // reallocation of all that came before.
+    std::vector<std::unique_ptr<std::byte[]>> m_blocks;
+    std::size_t m_blockBytes = 0;  // memory of the blocks
+    std::size_t m_used = 0;  // bytes used of the last block
+    std::size_t m_lastSize = 0;  // size of the last block
 };
 
 }  // namespace vantrel

@@ -73,14 +73,15 @@ int Table::Impl::removeMarked(const std::vector<bool> &marked)
         currentRow = landing;
     }
 
+    // One change reused for every victim: its image buffer is allocated once.
+    TableChange c;
+    c.kind = TableChange::Kind::Removed;
     for (const Victim &v : victims) {
         std::byte *const data = record(v.id);
-        TableChange c;
-        c.kind = TableChange::Kind::Removed;
         c.code = codeOf(data);
         c.oldPosition = v.position;
         if (observed())
-            c.before = imageOf(data);
+            c.before.assign(data, data + layout.recordSize());
         indexById[v.id] = -1;
         codes.erase(c.code, v.id);
         aboutToChange(c);
