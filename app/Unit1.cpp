@@ -16,6 +16,8 @@
 
 #include "DataModule_7zi.h"
 #include "changetracker.h"
+#include "listcommands.h"
+#include "reportpanel.h"
 #include "undohistory.h"
 #include "commandrunner.h"
 #include "datagrid.h"
@@ -274,6 +276,63 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
                                   *m_runner, this);
     m_editCommands = new EditCommands(db, *m_navigation, *m_panels, m_tvPage, m_radioPage, *m_runner, this);
     m_favourites = new Favourites(db, *m_doc, m_favouritesPage, *m_navigation, *m_runner, this);
+    connectListCommands(db);
+}
+
+void TfrmMain::connectListCommands(vantrel::TDM_7zi &db)
+{
+    m_report = new ReportPanel(this);
+    addDockWidget(Qt::BottomDockWidgetArea, m_report);
+    m_report->hide();
+    m_listCommands = new ListCommands(db, *m_doc, *m_runner, *m_report, [this] { applyPageFilter(); }, this);
+    struct ListItem
+    {
+        QAction *action;
+        QString name;
+        bool (ListCommands::*command)();
+    };
+    const ListItem items[] = {
+        {m_toolbar->exportListItem(), QStringLiteral("Export list"), &ListCommands::exportList}
+        , {m_toolbar->applyListItem(), QStringLiteral("Apply list"), &ListCommands::applyList}
+        , {m_toolbar->compareItem(), QStringLiteral("Compare with file"), &ListCommands::compareWithFile}
+    };
+    for (const ListItem &item : items) {
+        connect(item.action, &QAction::triggered, this,
+                [runner = m_runner.get(), commands = m_listCommands, name = item.name, command = item.command] {
+                    runner->run(name, [commands, command] { (commands->*command)(); });
+                });
+    }
+    connect(m_toolbar->checkItem(), &QAction::triggered, this,
+            [this] { m_runner->run(QStringLiteral("Check"), [this] { m_listCommands->checkDocument(); }); });
+    connect(m_report, &ReportPanel::recordChosen, this, [this](const QString &table, int code) {
+        m_runner->run(QStringLiteral("Show record"), [this, table, code] { showRecord(table.toStdString(), code); });
+    });
+}
+
+void TfrmMain::showRecord(const std::string &tableName, std::int32_t code)
+{
+    vantrel::Table *table = nullptr;
+    for (vantrel::Table *t : m_db->recordTables()) {
+        if (t->name() == tableName)
+            table = t;
+    }
+    if (table == nullptr || table->findByCode(code).isNull())
+        return;
+    // Services, favourite entries and timers are shown on their pages.
+    int page = m_pages->currentIndex();
+    if (table == &m_db->ServiceTable)
+        page = table->findByCode(code).asInt(vantrel::SvcF::TypCh) != 0 ? TvPage : RadioPage;
+    else if (table == &m_db->FavTable)
+        page = FavouritesPageIndex;
+    else if (table == &m_db->AlarmTable)
+        page = TimersPage;
+    if (page != m_pages->currentIndex())
+        m_pages->setCurrentIndex(page);
+    if (table->locate(code) || !m_navigation->filterMode())
+        return;
+    // The filter mode hides what is not on the current satellite.
+    m_toolbar->filterItem()->trigger();
+    table->locate(code);
 }
 
 bool TfrmMain::isModified() const

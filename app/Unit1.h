@@ -31,6 +31,8 @@ class ServicePage;
 class TableModel;
 class TimerCommands;
 class TimerPage;
+class ListCommands;
+class ReportPanel;
 class TrayIcon;
 class UndoHistory;
 class WindowDisplay;
@@ -81,6 +83,10 @@ public:
     vantrel::CFdu &document() const { return *m_doc; }
     FileCommands &fileCommands() const { return *m_fileCommands; }
     UndoHistory &undoHistory() const { return *m_history; }
+    ReportPanel &reportPanel() const { return *m_report; }
+    // Makes the record of the table named tableName with this Code current,
+    // on its page, leaving the filter mode when that hides it.
+    void showRecord(const std::string &tableName, std::int32_t code);
     Navigation &navigation() const { return *m_navigation; }
     Favourites &favourites() const { return *m_favourites; }
     EditCommands &editCommands() const { return *m_editCommands; }
@@ -119,6 +125,7 @@ private:
     void buildPages();
     void buildStatusBar();
     void connectUndoHistory(vantrel::TDM_7zi &db);
+    void connectListCommands(vantrel::TDM_7zi &db);
     void connectCommands();
     void FormShow();
     void FormClose();
@@ -150,6 +157,8 @@ private:
     std::unique_ptr<vantrel::CFdu> m_doc;
     ChangeTracker *m_tracker = nullptr;
     UndoHistory *m_history = nullptr;
+    ReportPanel *m_report = nullptr;
+    ListCommands *m_listCommands = nullptr;
     FileCommands *m_fileCommands = nullptr;
     Navigation *m_navigation = nullptr;
     Favourites *m_favourites = nullptr;

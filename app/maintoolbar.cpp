@@ -79,6 +79,17 @@ MainToolbar::MainToolbar(QMainWindow *window)
                         picture("view-filter", QStyle::SP_FileDialogContentsView));
     m_filter->setCheckable(true);
 
+    auto *listMenu = new QMenu(window);
+    listMenu->setObjectName(QStringLiteral("ListItemMenu"));
+    m_list = makeItem(this, "ListItem", QStringLiteral("Список"), QStringLiteral("List"),
+                      picture("view-list-text", QStyle::SP_FileDialogDetailedView));
+    m_list->setMenu(listMenu);
+    m_exportList = makeItem(this, "ExportListItem", QStringLiteral("Экспорт..."), QString(), QIcon());
+    m_applyList = makeItem(this, "ApplyListItem", QStringLiteral("Применить список..."), QString(), QIcon());
+    m_compare = makeItem(this, "CompareItem", QStringLiteral("Сравнить с файлом..."), QString(), QIcon());
+    m_check = makeItem(this, "CheckItem", QStringLiteral("Проверка"), QString(), QIcon());
+    listMenu->addActions({m_exportList, m_applyList, m_compare, m_check});
+
     m_viewMenu = new QMenu(window);
     m_viewMenu->setObjectName(QStringLiteral("TBXSubmenuItem1Menu"));
     QAction *view = makeItem(this, "TBXSubmenuItem1", QStringLiteral("Вид"), QStringLiteral("View"),
@@ -98,13 +109,14 @@ MainToolbar::MainToolbar(QMainWindow *window)
     m_toolBar->addAction(m_flash);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_filter);
+    m_toolBar->addAction(m_list);
     m_toolBar->addSeparator();
     m_toolBar->addAction(view);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_about);
-    for (QAction *action : {m_open, m_save, m_saveAs, m_undo, m_redo, m_flash, m_filter, view, m_about})
+    for (QAction *action : {m_open, m_save, m_saveAs, m_undo, m_redo, m_flash, m_filter, m_list, view, m_about})
         nameButton(m_toolBar, action);
-    for (QAction *withMenu : {m_flash, view}) {
+    for (QAction *withMenu : {m_flash, m_list, view}) {
         if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(withMenu)))
             button->setPopupMode(QToolButton::InstantPopup);
     }
@@ -113,6 +125,6 @@ MainToolbar::MainToolbar(QMainWindow *window)
 
 void MainToolbar::setFileOpened(bool opened)
 {
-    for (QAction *action : {m_save, m_saveAs, m_flash, m_filter})
+    for (QAction *action : {m_save, m_saveAs, m_flash, m_filter, m_list})
         action->setEnabled(opened);
 }

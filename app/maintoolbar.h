@@ -27,6 +27,11 @@ public:
     QAction *flashItem() const { return m_flash; }
     QMenu *flashMenu() const { return m_flashMenu; }
     QAction *filterItem() const { return m_filter; }
+    QAction *listItem() const { return m_list; }
+    QAction *exportListItem() const { return m_exportList; }
+    QAction *applyListItem() const { return m_applyList; }
+    QAction *compareItem() const { return m_compare; }
+    QAction *checkItem() const { return m_check; }
     QMenu *viewMenu() const { return m_viewMenu; }
     QAction *viewDefaultsItem() const { return m_viewDefaults; }
     QAction *aboutItem() const { return m_about; }
@@ -44,6 +49,11 @@ private:
     QAction *m_flash;
     QMenu *m_flashMenu;
     QAction *m_filter;
+    QAction *m_list;
+    QAction *m_exportList;
+    QAction *m_applyList;
+    QAction *m_compare;
+    QAction *m_check;
     QMenu *m_viewMenu;
     QAction *m_viewDefaults;
     QAction *m_about;

@@ -60,6 +60,29 @@ QString QtDialogs::saveFileName(const QString &folder)
     return dialog.selectedFiles().constFirst();
 }
 
+QString QtDialogs::listFileName(const QString &folder)
+{
+    return QFileDialog::getOpenFileName(m_parent, QString(), folder,
+                                        QStringLiteral("Channel lists (*.csv *.txt *.fdu);;All files (*)"));
+}
+
+QString QtDialogs::exportFileName(const QString &folder)
+{
+    QFileDialog dialog(m_parent, QString(), folder,
+                       QStringLiteral("CSV list (*.csv);;Text list (*.txt);;JSON (*.json)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    // The chosen filter's extension goes on a name typed without one.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString &filter) {
+        const qsizetype dot = filter.indexOf(QStringLiteral("*."));
+        if (dot >= 0)
+            dialog.setDefaultSuffix(filter.mid(dot + 2, filter.indexOf(QLatin1Char(')'), dot) - dot - 2));
+    });
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
+}
+
 void QtDialogs::showAbout()
 {
     QMessageBox::about(m_parent, QStringLiteral("Vantrel"),

@@ -16,6 +16,8 @@ public:
     SaveChoice askSaveChanges() override;
     QString openFileName(const QString &folder) override;
     QString saveFileName(const QString &folder) override;
+    QString listFileName(const QString &folder) override;
+    QString exportFileName(const QString &folder) override;
     void showAbout() override;
 
 private:

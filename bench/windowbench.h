@@ -35,6 +35,8 @@ public:
     SaveChoice askSaveChanges() override { return SaveChoice::Discard; }
     QString openFileName(const QString &) override { return {}; }
     QString saveFileName(const QString &) override { return {}; }
+    QString listFileName(const QString &) override { return {}; }
+    QString exportFileName(const QString &) override { return {}; }
     void showAbout() override {}
 };
 

@@ -106,6 +106,10 @@ public:
     void close();
     void open();
     bool isOpen() const;
+    // Restarts the Code counter at 0, as open() does, on a table without
+    // records (TableError otherwise): a table emptied record by record, so
+    // that the deletions can be taken back, then filled afresh.
+    void restartCodes();
 
     State state() const;
 

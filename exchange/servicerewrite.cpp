@@ -102,9 +102,10 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
 {
     Table &favourites = db.FavTable;
     const TableRebuild rebuild(favourites);
-    // Made afresh, Codes from 0, as a load makes them.
-    favourites.close();
-    favourites.open();
+    // Made afresh, Codes from 0, as a load makes them; emptied record by
+    // record, so that the editor can take the rebuild back.
+    favourites.removeRecords([](const RecordView &) { return true; });
+    favourites.restartCodes();
     doc.FavCounts.fill(0);
     const Table &services = db.ServiceTable;
     for (int p = 1; p <= services.totalRecordCount(); ++p) {
@@ -120,13 +121,13 @@ void rewriteServices(TDM_7zi &db, CFdu &doc, const std::vector<ServicePlacement>
     Table &services = db.ServiceTable;
     {
         const TableRebuild rebuild(services);
-        // The records are copied out first: closing the table frees them.
+        // The records are copied out first: the new ones take their Codes.
         const std::size_t size = services.recordSize();
         const auto images = std::make_unique_for_overwrite<std::byte[]>(size * order.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             std::memcpy(images.get() + i * size, order[i].record.data(), size);
-        services.close();
-        services.open();
+        services.removeRecords([](const RecordView &) { return true; });
+        services.restartCodes();
         const std::vector<DataField> fields = dataFields(services);
         int tvCount = 0;
         int radioCount = 0;

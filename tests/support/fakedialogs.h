@@ -19,6 +19,8 @@ public:
     std::deque<SaveChoice> saveChoices;
     std::deque<QString> openNames;
     std::deque<QString> saveNames;
+    std::deque<QString> listNames;
+    std::deque<QString> exportNames;
     int aboutShown = 0;
 
     void showMessage(const QString &text) override { messages << text; }
@@ -35,6 +37,8 @@ public:
     }
     QString openFileName(const QString &) override { return take(openNames, QString()); }
     QString saveFileName(const QString &) override { return take(saveNames, QString()); }
+    QString listFileName(const QString &) override { return take(listNames, QString()); }
+    QString exportFileName(const QString &) override { return take(exportNames, QString()); }
     void showAbout() override { ++aboutShown; }
 
 private:

@@ -1,0 +1,183 @@
+#include "listcommands.h"
+
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include "DataModule_7zi.h"
+#include "Fdu.h"
+#include "applylist.h"
+#include "channellist.h"
+#include "commandrunner.h"
+#include "dialogs.h"
+#include "documentio.h"
+#include "exportlist.h"
+#include "filecheck.h"
+#include "filediff.h"
+#include "reportpanel.h"
+#include "servicecatalog.h"
+#include "text1251.h"
+
+namespace
+{
+
+QString fromUtf8(const std::string &text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+bool namesFduFile(const QString &path)
+{
+    return path.endsWith(QStringLiteral(".fdu"), Qt::CaseInsensitive);
+}
+
+// Another receiver file, loaded beside the opened one; its messages go
+// nowhere, its failure is in the outcome.
+struct OtherFile
+{
+    vantrel::TDM_7zi db;
+    vantrel::CFdu doc{db};
+};
+
+}  // namespace
+
+ListCommands::ListCommands(vantrel::TDM_7zi &db, vantrel::CFdu &doc, CommandRunner &runner, ReportPanel &panel,
+                           std::function<void()> showPageFilter, QObject *parent)
+    : QObject(parent)
+    , m_db(db)
+    , m_doc(doc)
+    , m_runner(runner)
+    , m_panel(panel)
+    , m_showPageFilter(std::move(showPageFilter))
+{
+}
+
+QString ListCommands::documentFolder() const
+{
+    return m_doc.FileName.empty() ? QString() : QFileInfo(QString::fromStdString(m_doc.FileName)).absolutePath();
+}
+
+bool ListCommands::exportList()
+{
+    const QString path = m_runner.dialogs().exportFileName(documentFolder());
+    if (path.isEmpty())
+        return false;
+    const std::optional<vantrel::ExportFormat> format =
+        vantrel::exportFormatNamed(QFileInfo(path).suffix().toLower().toStdString());
+    if (!format) {
+        m_runner.dialogs().showError(QStringLiteral("Lists are exported as .csv, .txt or .json, not as ") + path);
+        return false;
+    }
+    const std::string text = vantrel::exportServices(m_db, *format);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
+        || !file.flush()) {
+        m_runner.dialogs().showError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
+        file.remove();
+        return false;
+    }
+    file.close();
+    m_runner.dialogs().showMessage(QStringLiteral("File is saved in ") + path);
+    return true;
+}
+
+bool ListCommands::applyList()
+{
+    const QString path = m_runner.dialogs().listFileName(documentFolder());
+    if (path.isEmpty())
+        return false;
+    vantrel::ChannelList list;
+    if (namesFduFile(path)) {
+        OtherFile other;
+        const vantrel::FduLoadOutcome outcome = vantrel::OpenFduFile(other.db, other.doc, path.toStdString());
+        if (!outcome.loaded()) {
+            m_runner.dialogs().showError(path + QStringLiteral(": ") + fromUtf8(outcome.message.empty()
+                                                                                   ? vantrel::CFdu::ResultMessage(outcome.result)
+                                                                                   : outcome.message));
+            return false;
+        }
+        list = vantrel::channelListOf(other.db);
+    } else {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            m_runner.dialogs().showError(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString());
+            return false;
+        }
+        const QByteArray bytes = file.readAll();
+        list = vantrel::readChannelList(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    }
+    const vantrel::ApplySummary summary = vantrel::applyChannelList(m_db, m_doc, list);
+    if (m_showPageFilter)
+        m_showPageFilter();
+    m_runner.dialogs().showMessage(fromUtf8(vantrel::formatApplySummary(summary, QFileInfo(path).fileName().toStdString())));
+    return true;
+}
+
+bool ListCommands::compareWithFile()
+{
+    const QString path = m_runner.dialogs().openFileName(documentFolder());
+    if (path.isEmpty())
+        return false;
+    OtherFile other;
+    const vantrel::FduLoadOutcome outcome = vantrel::OpenFduFile(other.db, other.doc, path.toStdString());
+    if (!outcome.loaded()) {
+        m_runner.dialogs().showError(path + QStringLiteral(": ")
+                                     + fromUtf8(outcome.message.empty() ? vantrel::CFdu::ResultMessage(outcome.result)
+                                                                        : outcome.message));
+        return false;
+    }
+    // What changed from that file to the opened document: every line but
+    // a removal names a record the document has.
+    const std::vector<vantrel::DiffEntry> diff = vantrel::diffDatabases(other.db, m_db);
+    std::multimap<std::tuple<std::string, bool>, const vantrel::ServiceInfo *> byKey;
+    const std::vector<vantrel::ServiceInfo> services = vantrel::catalogServices(m_db);
+    for (const vantrel::ServiceInfo &s : services)
+        byKey.emplace(std::make_tuple(vantrel::formatKey(s.key, true), s.tv), &s);
+
+    std::vector<ReportPanel::Line> lines;
+    lines.reserve(diff.size());
+    for (const vantrel::DiffEntry &e : diff) {
+        ReportPanel::Line line;
+        line.text = fromUtf8(vantrel::formatDiffText({e})).trimmed();
+        if (e.record == vantrel::DiffRecord::Service && e.kind != vantrel::DiffKind::Removed) {
+            const auto [first, last] = byKey.equal_range(std::make_tuple(e.key, e.tv));
+            for (auto it = first; it != last; ++it) {
+                if (line.target.table.empty() || vantrel::cp1251ToUtf8(it->second->name) == e.name) {
+                    line.target.table = m_db.ServiceTable.name();
+                    line.target.code = it->second->code;
+                }
+            }
+        }
+        lines.push_back(std::move(line));
+    }
+    const QString title = diff.empty() ? QStringLiteral("No differences from ") + path
+                                       : QStringLiteral("%1 differences from ").arg(diff.size()) + path;
+    m_panel.showReport(title, lines);
+    return true;
+}
+
+void ListCommands::checkDocument()
+{
+    const std::vector<vantrel::Finding> findings = vantrel::checkDatabase(m_db, m_doc);
+    std::vector<ReportPanel::Line> lines;
+    lines.reserve(findings.size());
+    for (const vantrel::Finding &f : findings) {
+        ReportPanel::Line line;
+        line.text = fromUtf8(vantrel::formatFindings({f})).trimmed();
+        if (f.position > 0 && f.table != "document") {
+            line.target.table = f.table;
+            line.target.code = f.code;
+        }
+        lines.push_back(std::move(line));
+    }
+    int errors = 0;
+    for (const vantrel::Finding &f : findings)
+        errors += f.severity == vantrel::Severity::Error ? 1 : 0;
+    m_panel.showReport(findings.empty() ? QStringLiteral("Nothing found")
+                                        : QStringLiteral("%1 findings, %2 errors").arg(findings.size()).arg(errors),
+                       lines);
+}
