@@ -258,6 +258,15 @@ public:
     // was, without a notification). The rows are those of the view when the
     // call starts, in its order; a record an earlier edit deleted is skipped.
     void modifyRows(const std::function<bool(Editor &)> &edit);
+    // modifyRows for a pass that keeps every record's Code, such as a reader
+    // completing the records it has posted. edit returns whether it wrote
+    // anything and may change the table only through its Editor. Where
+    // nobody observes the table, no record is pending and the view is the
+    // stored order, each record is written where it lies, saving the copy
+    // and commit per record; the table ends as modifyRows would leave it.
+    // Otherwise it is modifyRows. Throws TableError when edit changes a
+    // Code (that record's Code is put back; what it wrote before stays).
+    void rewriteRows(const std::function<bool(Editor &)> &edit);
 
     // --- filter and sort ---
     // Filter language: comparisons "Field=number" (blanks around "=" allowed)

@@ -81,7 +81,7 @@ bool ReadNameBlock(CFdu &doc, const Block &block)
             doc.ServiceNames.append([&](std::string &out) { readServiceName(out, entryBytes(in, i)); });
     } else {
         // Network names go straight into the transponders already read.
-        db.TrTable.modifyRows([&](Table::Editor &e) {
+        db.TrTable.rewriteRows([&](Table::Editor &e) {
             const std::int32_t index = e.view().asInt(TrF::NameIndex);
             if (index < 0 || static_cast<std::uint32_t>(index) >= n)
                 return false;
