@@ -101,7 +101,9 @@ void TDM_7zi::installRecordRules()
         RecordView service = ServiceTable.current();
         t.setInt(FavF::Service_Code, service.isNull() ? 0 : service.asInt(SvcF::Code));
         t.setInt(FavF::TypCh, service.isNull() ? 0 : service.asInt(SvcF::TypCh));
-        t.setText(FavF::SatName, service.isNull() ? std::string() : service.asText(SvcF::SatName));
+        // SatName of the service is calculated from this cache; asking the
+        // cache itself spares the general path of calculated values.
+        t.setText(FavF::SatName, service.isNull() ? std::string() : satNameCache(service.asInt(SvcF::SatIdx)));
     };
     FavTable.beforeDelete = [this](Table &t) {
         // The service is found whatever the service filter shows, so deleting
