@@ -209,7 +209,9 @@ bool parseEntry(CFdu &doc, std::span<const std::uint8_t> region, int depth, Infl
     const InflateBuffer &out = ahead->take(entry);
     if (!unpacked(block->header, out))
         return false;
-    return dispatchBlock(doc, Block{block->header.id, std::span<const std::uint8_t>(out.data(), out.size())}, depth);
+    Block data{block->header.id, std::span<const std::uint8_t>(out.data(), out.size())};
+    data.serviceNames = ahead->serviceNames(entry);
+    return dispatchBlock(doc, data, depth);
 }
 
 // The root's packed sub-blocks, as ParseBlock would inflate them, up to as
@@ -231,7 +233,7 @@ std::vector<InflateAhead::Job> inflateJobs(ByteReader r, std::size_t count)
         claimed += block->header.check;
         if (claimed > MaxUnpackedLength)
             break;
-        jobs.push_back({i, block->data, block->header.check});
+        jobs.push_back({i, block->data, block->header.check, block->header.id == ServiceNameBlockId});
     }
     return jobs;
 }

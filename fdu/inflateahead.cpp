@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "sections.h"
+
 namespace vantrel
 {
 
@@ -16,13 +18,24 @@ std::vector<InflateBuffer> &buffersOfThisThread()
     return buffers;
 }
 
+NameList &namesOfThisThread()
+{
+    thread_local NameList names;
+    return names;
+}
+
+constexpr std::size_t NoEntry = static_cast<std::size_t>(-1);
+
 }  // namespace
 
 InflateAhead::InflateAhead(std::vector<Job> jobs)
     : m_jobs(std::move(jobs))
     , m_buffers(buffersOfThisThread())
+    , m_names(namesOfThisThread())
+    , m_namesEntry(NoEntry)
     , m_errors(m_jobs.size())
 {
+    m_names.clear();
     std::size_t entries = 0;
     for (const Job &job : m_jobs)
         entries = std::max(entries, job.entry + 1);
@@ -57,13 +70,33 @@ void InflateAhead::run()
         } catch (...) {
             error = std::current_exception();
         }
+        // Only data that the block will be read from, and only for one
+        // block; anything else is left to the reader.
+        const InflateBuffer &out = m_buffers[job.entry];
+        std::size_t namesEntry = NoEntry;
+        if (!error && job.serviceNames && m_names.empty() && !out.empty() && out.size() >= job.limit) {
+            try {
+                DecodeServiceNames(std::span<const std::uint8_t>(out.data(), out.size()), m_names);
+                namesEntry = job.entry;
+            } catch (...) {
+                m_names.clear();
+            }
+        }
         {
             const std::lock_guard lock(m_mutex);
             m_errors[i] = error;
+            if (namesEntry != NoEntry)
+                m_namesEntry = namesEntry;
             m_done = i + 1;
         }
         m_finished.notify_one();
     }
+}
+
+const NameList *InflateAhead::serviceNames(std::size_t entry) const
+{
+    // take(entry) saw the job done under the lock, which published its names.
+    return entry == m_namesEntry ? &m_names : nullptr;
 }
 
 bool InflateAhead::has(std::size_t entry) const

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "Fdu.h"
 #include "zstream.h"
 
 namespace vantrel
@@ -28,6 +29,9 @@ public:
         std::size_t entry = 0;  // place in the container's table
         std::span<const std::uint8_t> packed;
         std::size_t limit = 0;
+        // A service-name block: its names are decoded on the thread too,
+        // once its data came out whole.
+        bool serviceNames = false;
     };
 
     // jobs in table order, each entry at most once. The packed bytes must
@@ -44,12 +48,18 @@ public:
     // Waits for entry's output and returns it, valid until the object is
     // gone; rethrows what inflating it threw. Only for an entry has() accepts.
     const InflateBuffer &take(std::size_t entry);
+    // After take(entry): the names of a service-name job; null when they
+    // are to be decoded by the reader (no such job, data cut short, or
+    // decoding failed here).
+    const NameList *serviceNames(std::size_t entry) const;
 
 private:
     void run();
 
     std::vector<Job> m_jobs;
     std::vector<InflateBuffer> &m_buffers;  // by entry
+    NameList &m_names;  // of the one service-name job decoded here
+    std::size_t m_namesEntry;  // its entry; none when past every entry
     std::vector<std::exception_ptr> m_errors;  // by job
     std::size_t m_done = 0;  // jobs finished, in order
     bool m_stop = false;

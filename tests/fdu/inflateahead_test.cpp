@@ -13,6 +13,7 @@
 #include "block.h"
 #include "container.h"
 #include "fdubuilder.h"
+#include "sectionrecords.h"
 
 using namespace fdutest;
 using vantrel::CFdu;
@@ -116,6 +117,38 @@ TEST(InflateAhead, SharedBlocksAndRepeatedWalksKeepTheirData)
         for (const vantrel::RootBlockReport &r : doc.RootBlocks)
             EXPECT_TRUE(r.accepted) << r.index;
     }
+}
+
+// The names of the first service-name block are decoded on the inflating
+// thread, any further ones by the reader: the document's list must come out
+// as the reader alone makes it, in block order.
+TEST(InflateAhead, ServiceNamesDecodedAheadAreThoseTheReaderDecodes)
+{
+    const std::vector<Bytes> first{zstr("Alpha"), zstr("\x01\xB0\xB1\x86\xEF"), Bytes{0, 0}, zstr("   ")};
+    const std::vector<Bytes> second{zstr("Beta"), zstr("\xE0\xE1 a name that runs past thirty-two bytes")};
+    const auto namesAfterWalk = [&](bool packed) {
+        ContainerBuilder root;
+        const auto add = [&](std::uint32_t id, const Bytes &data) {
+            root.add(packed ? packedBlock(id, data) : storedBlock(id, data));
+        };
+        add(vantrel::VersionBlockId, bytesOf("V"));
+        add(vantrel::ServiceNameBlockId, nameData(first));
+        // Cut short: rejected, whoever inflates it.
+        root.add(packedBlock(vantrel::ServiceNameBlockId, nameData(second), 4096));
+        add(vantrel::ServiceNameBlockId, nameData(second));
+        vantrel::TDM_7zi db;
+        CFdu doc{db};
+        EXPECT_TRUE(vantrel::ParseBlock(doc, root.block(), 0));
+        std::vector<std::string> names;
+        for (std::size_t i = 0; i < doc.ServiceNames.size(); ++i)
+            names.emplace_back(doc.ServiceNames[i]);
+        return names;
+    };
+    const std::vector<std::string> ahead = namesAfterWalk(true);
+    EXPECT_EQ(ahead, namesAfterWalk(false));
+    ASSERT_EQ(ahead.size(), 6U);
+    EXPECT_EQ(ahead[0], "Alpha");
+    EXPECT_EQ(ahead[4], "Beta");
 }
 
 }  // namespace
