@@ -231,6 +231,12 @@ public:
         }
     }
     void setValue(int field, const Value &v);
+    // An editor over the pending record, for a rule that fills many fields
+    // of it at once: its writes cost less than the setters' because they
+    // fire no onFieldChange, so it is only for tables where that rule is
+    // not set. Throws TableError when no record is pending.
+    class Editor;
+    Editor pendingEditor();
 
     // Appends a whole record in one step, for callers that bring every value
     // at once (the file readers): append() with its rules and
@@ -250,7 +256,6 @@ public:
     // like post() (unique index checked, view kept in order, observers told).
     // When the record is the one being edited, the change is applied to the
     // pending buffer as well so a later post keeps it.
-    class Editor;
     void modifyRecord(RecordView record, const std::function<void(Editor &)> &edit);
     // modifyRecord on every row of the view in turn, for changes a whole
     // table takes at once: edit reads the record through Editor::view() and
@@ -488,6 +493,13 @@ inline std::int32_t RecordView::asInt(int field) const
             return RecordLayout::readInt(m_data, slot.offset);
     }
     return asIntConverted(field);
+}
+
+inline Table::Editor Table::pendingEditor()
+{
+    if (*m_state == State::Browse)
+        throw TableError("Dataset not in edit or insert mode");
+    return Editor(*this, m_pending);
 }
 
 template <typename Fill>
