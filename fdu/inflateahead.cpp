@@ -34,6 +34,7 @@ InflateAhead::InflateAhead(std::vector<Job> jobs)
     , m_names(namesOfThisThread())
     , m_namesEntry(NoEntry)
     , m_errors(m_jobs.size())
+    , m_progress(m_jobs.size(), Progress::Waiting)
 {
     m_names.clear();
     std::size_t entries = 0;
@@ -62,6 +63,9 @@ void InflateAhead::run()
             const std::lock_guard lock(m_mutex);
             if (m_stop)
                 return;
+            if (m_progress[i] != Progress::Waiting)
+                continue;  // the reader came first
+            m_progress[i] = Progress::Taken;
         }
         const Job &job = m_jobs[i];
         std::exception_ptr error;
@@ -87,7 +91,7 @@ void InflateAhead::run()
             m_errors[i] = error;
             if (namesEntry != NoEntry)
                 m_namesEntry = namesEntry;
-            m_done = i + 1;
+            m_progress[i] = Progress::Done;
         }
         m_finished.notify_one();
     }
@@ -110,7 +114,13 @@ const InflateBuffer &InflateAhead::take(std::size_t entry)
         std::find_if(m_jobs.begin(), m_jobs.end(), [entry](const Job &j) { return j.entry == entry; })
         - m_jobs.begin());
     std::unique_lock lock(m_mutex);
-    m_finished.wait(lock, [&] { return m_done > job; });
+    if (m_progress[job] == Progress::Waiting) {
+        m_progress[job] = Progress::Taken;
+        lock.unlock();
+        InflateLimited(m_jobs[job].packed, m_jobs[job].limit, m_buffers[entry]);
+        return m_buffers[entry];
+    }
+    m_finished.wait(lock, [&] { return m_progress[job] == Progress::Done; });
     if (m_errors[job])
         std::rethrow_exception(m_errors[job]);
     return m_buffers[entry];

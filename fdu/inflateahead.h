@@ -45,8 +45,10 @@ public:
 
     // Whether entry was handed over as a job.
     bool has(std::size_t entry) const;
-    // Waits for entry's output and returns it, valid until the object is
-    // gone; rethrows what inflating it threw. Only for an entry has() accepts.
+    // The output of entry, valid until the object is gone: inflated here
+    // when the thread has not begun it (so a busy machine that runs the
+    // thread late costs no waiting), else awaited. Throws or rethrows what
+    // inflating it threw. Only for an entry has() accepts.
     const InflateBuffer &take(std::size_t entry);
     // After take(entry): the names of a service-name job; null when they
     // are to be decoded by the reader (no such job, data cut short, or
@@ -56,12 +58,19 @@ public:
 private:
     void run();
 
+    enum class Progress : std::uint8_t
+    {
+        Waiting
+        , Taken  // by the thread or by take()
+        , Done  // by the thread
+    };
+
     std::vector<Job> m_jobs;
     std::vector<InflateBuffer> &m_buffers;  // by entry
     NameList &m_names;  // of the one service-name job decoded here
     std::size_t m_namesEntry;  // its entry; none when past every entry
     std::vector<std::exception_ptr> m_errors;  // by job
-    std::size_t m_done = 0;  // jobs finished, in order
+    std::vector<Progress> m_progress;  // by job
     bool m_stop = false;
     std::mutex m_mutex;
     std::condition_variable m_finished;
