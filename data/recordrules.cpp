@@ -61,20 +61,30 @@ void TDM_7zi::installRecordRules()
     };
 
     ServiceTable.afterInsert = [this](Table &t) {
-        // The new record is pending, so the count is of the records before it.
-        t.setInt(SvcF::LogicalChNum, t.recordCount());
-        t.setInt(SvcF::N, t.asInt(SvcF::Code) + 1);
-        t.setText(SvcF::Name, "New Channel");
-        t.setInt(SvcF::SvcId, 0);
-        t.setInt(SvcF::PmtPid, 0);
-        t.setInt(SvcF::PcrPid, 0);
-        t.setInt(SvcF::VideoPid, 0);
-        t.setInt(SvcF::AudioPid, 0);
-        t.setInt(SvcF::TpIdx, currentCode(TrTable));
-        t.setInt(SvcF::FavIdx, 0);
-        t.setInt(SvcF::SoundMode, 0);
-        t.setInt(SvcF::SoundLevel, 0);
-        t.setInt(SvcF::SatIdx, currentCode(SatelliteTable));
+        const auto defaults = [&](auto &record) {
+            // The new record is pending, so the count is of the records before it.
+            record.setInt(SvcF::LogicalChNum, t.recordCount());
+            record.setInt(SvcF::N, t.asInt(SvcF::Code) + 1);
+            record.setText(SvcF::Name, "New Channel");
+            record.setInt(SvcF::SvcId, 0);
+            record.setInt(SvcF::PmtPid, 0);
+            record.setInt(SvcF::PcrPid, 0);
+            record.setInt(SvcF::VideoPid, 0);
+            record.setInt(SvcF::AudioPid, 0);
+            record.setInt(SvcF::TpIdx, currentCode(TrTable));
+            record.setInt(SvcF::FavIdx, 0);
+            record.setInt(SvcF::SoundMode, 0);
+            record.setInt(SvcF::SoundLevel, 0);
+            record.setInt(SvcF::SatIdx, currentCode(SatelliteTable));
+        };
+        // Every service of a load passes here: where no rule listens to
+        // single fields, the defaults go in through one editor.
+        if (t.onFieldChange) {
+            defaults(t);
+        } else {
+            Table::Editor record = t.pendingEditor();
+            defaults(record);
+        }
         if (m_display)
             m_display->setStatusValue(5, t.asInt(SvcF::LogicalChNum));
     };
@@ -101,7 +111,9 @@ void TDM_7zi::installRecordRules()
         RecordView service = ServiceTable.current();
         t.setInt(FavF::Service_Code, service.isNull() ? 0 : service.asInt(SvcF::Code));
         t.setInt(FavF::TypCh, service.isNull() ? 0 : service.asInt(SvcF::TypCh));
-        t.setText(FavF::SatName, service.isNull() ? std::string() : service.asText(SvcF::SatName));
+        // SatName of the service is calculated from this cache; asking the
+        // cache itself spares the general path of calculated values.
+        t.setText(FavF::SatName, service.isNull() ? std::string() : satNameCache(service.asInt(SvcF::SatIdx)));
     };
     FavTable.beforeDelete = [this](Table &t) {
         // The service is found whatever the service filter shows, so deleting

@@ -235,6 +235,12 @@ public:
         }
     }
     void setValue(int field, const Value &v);
+    // An editor over the pending record, for a rule that fills many fields
+    // of it at once: its writes cost less than the setters' because they
+    // fire no onFieldChange, so it is only for tables where that rule is
+    // not set. Throws TableError when no record is pending.
+    class Editor;
+    Editor pendingEditor();
 
     // Appends a whole record in one step, for callers that bring every value
     // at once (the file readers): append() with its rules and
@@ -254,7 +260,6 @@ public:
     // like post() (unique index checked, view kept in order, observers told).
     // When the record is the one being edited, the change is applied to the
     // pending buffer as well so a later post keeps it.
-    class Editor;
     void modifyRecord(RecordView record, const std::function<void(Editor &)> &edit);
     // modifyRecord on every row of the view in turn, for changes a whole
     // table takes at once: edit reads the record through Editor::view() and
@@ -262,6 +267,15 @@ public:
     // was, without a notification). The rows are those of the view when the
     // call starts, in its order; a record an earlier edit deleted is skipped.
     void modifyRows(const std::function<bool(Editor &)> &edit);
+    // modifyRows for a pass that keeps every record's Code, such as a reader
+    // completing the records it has posted. edit returns whether it wrote
+    // anything and may change the table only through its Editor. Where
+    // nobody observes the table, no record is pending and the view is the
+    // stored order, each record is written where it lies, saving the copy
+    // and commit per record; the table ends as modifyRows would leave it.
+    // Otherwise it is modifyRows. Throws TableError when edit changes a
+    // Code (that record's Code is put back; what it wrote before stays).
+    void rewriteRows(const std::function<bool(Editor &)> &edit);
 
     // --- filter and sort ---
     // Filter language: comparisons "Field=number" (blanks around "=" allowed)
@@ -509,6 +523,13 @@ inline std::int32_t RecordView::asInt(int field) const
             return RecordLayout::readInt(m_data, slot.offset);
     }
     return asIntConverted(field);
+}
+
+inline Table::Editor Table::pendingEditor()
+{
+    if (*m_state == State::Browse)
+        throw TableError("Dataset not in edit or insert mode");
+    return Editor(*this, m_pending);
 }
 
 template <typename Fill>

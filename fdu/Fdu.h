@@ -42,6 +42,15 @@ public:
         m_text.append(text);
         m_ends.push_back(m_text.size());
     }
+    // Appends every text of other.
+    void append(const NameList &other)
+    {
+        const std::size_t base = m_text.size();
+        m_text.append(other.m_text);
+        m_ends.reserve(m_ends.size() + other.m_ends.size());
+        for (const std::size_t end : other.m_ends)
+            m_ends.push_back(base + end);
+    }
     // Appends a text that fill writes at the end of the buffer it is given.
     template <typename Fill>
     void append(Fill &&fill)

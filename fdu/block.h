@@ -8,6 +8,7 @@ namespace vantrel
 {
 
 class CFdu;
+class NameList;
 class WorkArea;
 
 // Block identifiers, compared as whole 32-bit values.
@@ -34,6 +35,9 @@ struct Block
 {
     std::uint32_t id = 0;
     std::span<const std::uint8_t> data;
+    // For a service-name block, its names when they were decoded ahead of
+    // reading (DecodeServiceNames of data); null otherwise.
+    const NameList *serviceNames = nullptr;
 };
 
 // A section reader: true when it read the block.

@@ -4,10 +4,12 @@
 #include <cstring>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 
 #include "Fdu.h"
 #include "bytecursor.h"
+#include "inflateahead.h"
 #include "sections.h"
 #include "workarea.h"
 #include "zstream.h"
@@ -69,13 +71,25 @@ bool favGroupsFit(const Block &block)
     return bytes <= MaxFavGroupBytes && SectionHead + bytes <= r.size();
 }
 
+// Whether UnpackBlock inflates a block with this header at all.
+bool inflatable(const BlockHeader &header)
+{
+    return header.packed == 1 && header.check <= MaxUnpackedLength;
+}
+
+// Whether inflating gave the block its stored data.
+bool unpacked(const BlockHeader &header, const InflateBuffer &out)
+{
+    return !out.empty() && out.size() >= header.check;
+}
+
 // UnpackBlock into a buffer of the caller; false where UnpackBlock gives none.
 bool unpackInto(const BlockHeader &header, std::span<const std::uint8_t> packedData, InflateBuffer &out)
 {
-    if (header.packed != 1 || header.check > MaxUnpackedLength)
+    if (!inflatable(header))
         return false;
     InflateLimited(packedData, header.check, out);
-    return !out.empty() && out.size() >= header.check;
+    return unpacked(header, out);
 }
 
 // One buffer per depth of nesting, kept from block to block and from one
@@ -165,6 +179,65 @@ RootBlockReport reportEntry(int index, std::uint32_t offset, std::span<const std
     return report;
 }
 
+// A block whose header ParseBlock accepts: the header and the data it
+// frames; none when the block is rejected before its data are looked at.
+struct Framed
+{
+    BlockHeader header;
+    std::span<const std::uint8_t> data;
+};
+
+std::optional<Framed> frame(std::span<const std::uint8_t> region)
+{
+    ByteReader r(region);
+    if (!r.has(0, BlockHeaderSize))
+        return std::nullopt;
+    const BlockHeader h = readHeader(region);
+    if (h.length == 0 || (h.id >> 24) != 0xFDU)
+        return std::nullopt;
+    if (!r.has(BlockHeaderSize, h.length))
+        return std::nullopt;
+    return Framed{h, r.slice(BlockHeaderSize, h.length)};
+}
+
+// ParseBlock of a sub-block; when ahead inflates entry, its data come from there.
+bool parseEntry(CFdu &doc, std::span<const std::uint8_t> region, int depth, InflateAhead *ahead, std::size_t entry)
+{
+    if (ahead == nullptr || !ahead->has(entry))
+        return ParseBlock(doc, region, depth);
+    const std::optional<Framed> block = frame(region);
+    const InflateBuffer &out = ahead->take(entry);
+    if (!unpacked(block->header, out))
+        return false;
+    Block data{block->header.id, std::span<const std::uint8_t>(out.data(), out.size())};
+    data.serviceNames = ahead->serviceNames(entry);
+    return dispatchBlock(doc, data, depth);
+}
+
+// The root's packed sub-blocks, as ParseBlock would inflate them, up to as
+// much output as one of them may claim: more would only hold memory.
+std::vector<InflateAhead::Job> inflateJobs(ByteReader r, std::size_t count)
+{
+    std::vector<InflateAhead::Job> jobs;
+    std::uint64_t claimed = 0;
+    for (std::size_t i = 0; i < count && i < MaxEntries; ++i) {
+        const std::size_t entry = TableOffset + EntrySize * i;
+        if (!r.has(entry, 8))
+            break;
+        const std::uint32_t offset = r.u32(entry + 4);
+        if (offset == FreeEntry)
+            continue;
+        const std::optional<Framed> block = frame(r.tail(offset));
+        if (!block || !inflatable(block->header))
+            continue;
+        claimed += block->header.check;
+        if (claimed > MaxUnpackedLength)
+            break;
+        jobs.push_back({i, block->data, block->header.check, block->header.id == ServiceNameBlockId});
+    }
+    return jobs;
+}
+
 }  // namespace
 
 void WriteBlockHeader(WorkArea &area, std::size_t blockOffset, std::uint32_t id, std::uint32_t length)
@@ -181,15 +254,11 @@ bool ParseBlock(CFdu &doc, std::span<const std::uint8_t> region, int depth)
 {
     if (depth == 0)
         containersWalked = 0;
-    ByteReader r(region);
-    if (!r.has(0, BlockHeaderSize))
+    const std::optional<Framed> block = frame(region);
+    if (!block)
         return false;
-    const BlockHeader h = readHeader(region);
-    if (h.length == 0 || (h.id >> 24) != 0xFDU)
-        return false;
-    if (!r.has(BlockHeaderSize, h.length))
-        return false;
-    const std::span<const std::uint8_t> data = r.slice(BlockHeaderSize, h.length);
+    const BlockHeader &h = block->header;
+    const std::span<const std::uint8_t> data = block->data;
 
     if (h.packed != 0) {
         // The copy is read before the next block of its depth is unpacked
@@ -218,6 +287,14 @@ bool WalkContainer(CFdu &doc, const Block &block, int depth)
 {
     ByteReader r(block.data);
     const std::size_t count = r.u16(0);
+    // The root's blocks are inflated ahead of reading; nested containers,
+    // rare in real files, are walked as they come.
+    std::optional<InflateAhead> ahead;
+    if (depth == 0) {
+        std::vector<InflateAhead::Job> jobs = inflateJobs(r, count);
+        if (jobs.size() > 1)
+            ahead.emplace(std::move(jobs));
+    }
     for (std::size_t i = 0; i < count && i < MaxEntries; ++i) {
         const std::size_t entry = TableOffset + EntrySize * i;
         if (!r.has(entry, 8))
@@ -227,7 +304,7 @@ bool WalkContainer(CFdu &doc, const Block &block, int depth)
             continue;
         // A rejected sub-block is skipped; the rest of the container still loads.
         const std::span<const std::uint8_t> region = r.tail(offset);
-        const bool accepted = ParseBlock(doc, region, depth + 1);
+        const bool accepted = parseEntry(doc, region, depth + 1, ahead ? &*ahead : nullptr, i);
         if (depth == 0)
             doc.RootBlocks.push_back(reportEntry(static_cast<int>(i), offset, region, accepted));
     }

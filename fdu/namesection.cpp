@@ -63,25 +63,40 @@ void writeNameBlock(WorkArea &area, std::size_t blockOffset, std::uint32_t id,
     }
 }
 
+// The entries of a name block: only offset entries that lie inside the data are read.
+std::uint32_t entryCount(ByteReader &in, std::span<const std::uint8_t> data)
+{
+    const std::uint32_t available
+        = data.size() < RecordsOffset ? 0 : static_cast<std::uint32_t>((data.size() - RecordsOffset) / 4);
+    return std::min<std::uint32_t>(in.u16(0), available);
+}
+
 }  // namespace
+
+void DecodeServiceNames(std::span<const std::uint8_t> data, NameList &names)
+{
+    ByteReader in(data);
+    const std::uint32_t n = entryCount(in, data);
+    // Room for names as long as the block, the usual upper bound.
+    names.reserve(names.size() + n, names.bytes() + data.size());
+    for (std::uint32_t i = 0; i < n; ++i)
+        names.append([&](std::string &out) { readServiceName(out, entryBytes(in, i)); });
+}
 
 bool ReadNameBlock(CFdu &doc, const Block &block)
 {
     TDM_7zi &db = doc.db();
     ByteReader in(block.data);
-    // Only offset entries that lie inside the data are read.
-    const std::uint32_t available
-        = block.data.size() < RecordsOffset ? 0 : static_cast<std::uint32_t>((block.data.size() - RecordsOffset) / 4);
-    const std::uint32_t n = std::min<std::uint32_t>(in.u16(0), available);
+    const std::uint32_t n = entryCount(in, block.data);
 
     if (block.id == ServiceNameBlockId) {
-        // Room for names as long as the block, the usual upper bound.
-        doc.ServiceNames.reserve(doc.ServiceNames.size() + n, doc.ServiceNames.bytes() + block.data.size());
-        for (std::uint32_t i = 0; i < n; ++i)
-            doc.ServiceNames.append([&](std::string &out) { readServiceName(out, entryBytes(in, i)); });
+        if (block.serviceNames != nullptr)
+            doc.ServiceNames.append(*block.serviceNames);
+        else
+            DecodeServiceNames(block.data, doc.ServiceNames);
     } else {
         // Network names go straight into the transponders already read.
-        db.TrTable.modifyRows([&](Table::Editor &e) {
+        db.TrTable.rewriteRows([&](Table::Editor &e) {
             const std::int32_t index = e.view().asInt(TrF::NameIndex);
             if (index < 0 || static_cast<std::uint32_t>(index) >= n)
                 return false;

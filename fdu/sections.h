@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "block.h"
@@ -11,6 +12,9 @@ namespace vantrel
 
 // Section readers and writers of the FDU format, one pair per block kind.
 bool ReadNameBlock(CFdu &doc, const Block &block);
+// Appends the names of a service-name block's data to names, as
+// ReadNameBlock reads them; needs nothing else of the document.
+void DecodeServiceNames(std::span<const std::uint8_t> data, NameList &names);
 void WriteServiceNameBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
 void WriteNetworkNameBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
 

@@ -26,7 +26,7 @@ bool blank(std::string_view s)
 void CFdu::ResolveServiceNames()
 {
     std::string made;
-    m_db.ServiceTable.modifyRows([&](Table::Editor &e) {
+    m_db.ServiceTable.rewriteRows([&](Table::Editor &e) {
         const RecordView svc = e.view();
         const std::int32_t i = svc.asInt(SvcF::NameIndex);
         std::string_view name;

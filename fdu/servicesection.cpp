@@ -1,4 +1,6 @@
 // ServiceBlocks: TV services (0xFD030100) and radio services (0xFD030101).
+#include <string>
+
 #include "DataModule_7zi.h"
 #include "Fdu.h"
 #include "bytecursor.h"
@@ -222,17 +224,22 @@ void ExpandFavourites(CFdu &doc, RecordView service, std::uint32_t mask)
         return;
     TDM_7zi &db = doc.db();
     Table &favs = db.FavTable;
+    // What every entry of the service takes from it is read once: the
+    // service stays as it is while its entries are added.
+    const std::int32_t serviceCode = service.asInt(SvcF::Code);
+    const std::int32_t kind = service.asInt(SvcF::TypCh);
+    // The insert rule copies the current service's satellite name; the
+    // service just read is named explicitly, whatever the filter shows.
+    const std::string satName = db.satNameCache(service.asInt(SvcF::SatIdx));
     for (int g = 0; g < 16; ++g) {
         if (!(mask & (1u << g)))
             continue;
         ++doc.FavCounts[static_cast<std::size_t>(g)];
         favs.appendRecord([&](Table::Editor &e) {
             e.setInt(FavF::GroupFav_Code, g);
-            e.setInt(FavF::Service_Code, service.asInt(SvcF::Code));
-            e.setInt(FavF::TypCh, service.asInt(SvcF::TypCh));
-            // The insert rule copies the current service's satellite name; the
-            // service just read is named explicitly, whatever the filter shows.
-            e.setText(FavF::SatName, db.satNameCache(service.asInt(SvcF::SatIdx)));
+            e.setInt(FavF::Service_Code, serviceCode);
+            e.setInt(FavF::TypCh, kind);
+            e.setText(FavF::SatName, satName);
             e.setInt(FavF::N, doc.FavCounts[static_cast<std::size_t>(g)]);
         });
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "DataModule_7zi.h"
 #include "recordingdisplay.h"
@@ -118,6 +119,34 @@ TEST_F(RecordRules, NewTransponderAndServiceTakeTheCurrentSatelliteAndTransponde
     EXPECT_EQ(db.ServiceTable.asText(SvcF::Name), "New Channel");
     EXPECT_EQ(db.ServiceTable.asInt(SvcF::N), 1);
     db.ServiceTable.cancel();
+}
+
+// The defaults of a new service go in through one editor unless a rule
+// listens to single fields; either way the record comes out the same, and
+// a listener hears every default in turn.
+TEST_F(RecordRules, NewServiceDefaultsDoNotDependOnAFieldListener)
+{
+    addSatellite("Astra");
+    addTransponder(12188);
+    addService(1, 0);
+    const auto pendingImage = [&] {
+        db.ServiceTable.append();
+        const std::byte *data = db.ServiceTable.current().data();
+        std::vector<std::byte> image(data, data + db.ServiceTable.recordSize());
+        db.ServiceTable.cancel();
+        return image;
+    };
+    const std::vector<std::byte> unheard = pendingImage();
+    EXPECT_THROW(db.ServiceTable.pendingEditor(), TableError);
+
+    std::vector<int> heard;
+    db.ServiceTable.onFieldChange = [&](Table &, int field) { heard.push_back(field); };
+    EXPECT_EQ(pendingImage(), unheard);
+    EXPECT_EQ(heard, (std::vector<int>{SvcF::LogicalChNum, SvcF::N, SvcF::Name, SvcF::SvcId, SvcF::PmtPid,
+                                       SvcF::PcrPid, SvcF::VideoPid, SvcF::AudioPid, SvcF::TpIdx, SvcF::FavIdx,
+                                       SvcF::SoundMode, SvcF::SoundLevel, SvcF::SatIdx}));
+    EXPECT_EQ(RecordView(&db.ServiceTable, unheard.data()).asText(SvcF::Name), "New Channel");
+    EXPECT_EQ(RecordView(&db.ServiceTable, unheard.data()).asInt(SvcF::LogicalChNum), 1);
 }
 
 TEST_F(RecordRules, LogicalChannelNumberCountsTheServicesTheViewShows)
