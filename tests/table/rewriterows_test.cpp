@@ -77,9 +77,9 @@ TEST(RewriteRows, EndsAsModifyRowsWithTheSameEdit)
                             , Variant{"sorted", false, "", "Freq", false, false}
                             , Variant{"edit pending", false, "", "", true, false}}) {
         SCOPED_TRACE(v.name);
-        ChangeRecorder seenRewrite;
-        ChangeRecorder seenModify;
-        const auto prepare = [&](Table &t, ChangeRecorder &recorder) {
+        NotificationLog seenRewrite;
+        NotificationLog seenModify;
+        const auto prepare = [&](Table &t, NotificationLog &recorder) {
             for (const auto &[name, freq, sat] :
                  {std::tuple{"d", 400, 1}, {"b", 200, 2}, {"c", 300, 1}, {"a", 100, 1}, {"e", 500, 2}})
                 addTr(t, name, freq, sat);
