@@ -32,23 +32,38 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
-// Neither the tracker nor the undo history may count what a load does to
-// the tables.
+// Neither the tracker nor the undo history may count what a load or a save
+// does to the tables. A save renumbers records, though: the undo history
+// keeps what it changed with the step the document is at.
 class TrackerPause
 {
 public:
-    TrackerPause(ChangeTracker &tracker, UndoHistory *history)
+    enum class For : std::uint8_t
+    {
+        Load
+        , Save
+    };
+    TrackerPause(ChangeTracker &tracker, UndoHistory *history, For what = For::Load)
         : m_tracker(tracker)
         , m_history(history)
+        , m_what(what)
     {
         m_tracker.setPaused(true);
-        if (m_history != nullptr)
+        if (m_history == nullptr)
+            return;
+        if (m_what == For::Save)
+            m_history->beginSave();
+        else
             m_history->setPaused(true);
     }
     ~TrackerPause()
     {
         m_tracker.setPaused(false);
-        if (m_history != nullptr)
+        if (m_history == nullptr)
+            return;
+        if (m_what == For::Save)
+            m_history->endSave();
+        else
             m_history->setPaused(false);
     }
     TrackerPause(const TrackerPause &) = delete;
@@ -57,33 +72,7 @@ public:
 private:
     ChangeTracker &m_tracker;
     UndoHistory *m_history;
-};
-
-// A save renumbers records; the undo history keeps what it changed with
-// the step the document is at.
-class SavePause
-{
-public:
-    SavePause(ChangeTracker &tracker, UndoHistory *history)
-        : m_tracker(tracker)
-        , m_history(history)
-    {
-        m_tracker.setPaused(true);
-        if (m_history != nullptr)
-            m_history->beginSave();
-    }
-    ~SavePause()
-    {
-        m_tracker.setPaused(false);
-        if (m_history != nullptr)
-            m_history->endSave();
-    }
-    SavePause(const SavePause &) = delete;
-    SavePause &operator=(const SavePause &) = delete;
-
-private:
-    ChangeTracker &m_tracker;
-    UndoHistory *m_history;
+    For m_what;
 };
 
 QString fromPath(const std::string &path)
@@ -192,7 +181,7 @@ bool FileCommands::writeFile(const QString &path)
     vantrel::FduSaveOutcome outcome;
     {
         const BusyCursor busy;
-        const SavePause pause(m_tracker, m_history);
+        const TrackerPause pause(m_tracker, m_history, TrackerPause::For::Save);
         outcome = vantrel::SaveFduFile(m_db, m_doc, path.toStdString());
     }
     m_window.applyPageFilter();

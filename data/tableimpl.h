@@ -110,6 +110,10 @@ struct Table::Impl
     }
     int searchIndexOfId(std::uint32_t id);
     void renumber();
+    // Moves the record at 0-based stored index from to index to, the
+    // records between shifting by one; the places after the nearer of the
+    // two are renumbered on demand.
+    void moveStored(std::size_t from, std::size_t to);
     void raiseCounter(std::int32_t code);
     // Throws "Key violation" when another posted record holds the code.
     void checkUnique(std::int32_t code, const std::byte *except) const

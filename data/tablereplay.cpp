@@ -141,14 +141,7 @@ void Table::replayMove(int from, int to)
     c.oldPosition = from;
     c.newPosition = to;
     d->aboutToChange(c);
-    const auto begin = d->stored.begin();
-    if (f < t)
-        std::rotate(begin + static_cast<std::ptrdiff_t>(f), begin + static_cast<std::ptrdiff_t>(f + 1),
-                    begin + static_cast<std::ptrdiff_t>(t + 1));
-    else
-        std::rotate(begin + static_cast<std::ptrdiff_t>(t), begin + static_cast<std::ptrdiff_t>(f),
-                    begin + static_cast<std::ptrdiff_t>(f + 1));
-    d->numberedUpTo = std::min({d->numberedUpTo, f, t});
+    d->moveStored(f, t);
     d->changed(c);
     refresh();
 }

@@ -43,6 +43,18 @@ void Table::Impl::renumber()
     numberedUpTo = stored.size();
 }
 
+void Table::Impl::moveStored(std::size_t from, std::size_t to)
+{
+    const auto begin = stored.begin();
+    if (from < to)
+        std::rotate(begin + static_cast<std::ptrdiff_t>(from), begin + static_cast<std::ptrdiff_t>(from + 1),
+                    begin + static_cast<std::ptrdiff_t>(to + 1));
+    else
+        std::rotate(begin + static_cast<std::ptrdiff_t>(to), begin + static_cast<std::ptrdiff_t>(from),
+                    begin + static_cast<std::ptrdiff_t>(from + 1));
+    numberedUpTo = std::min({numberedUpTo, from, to});
+}
+
 void Table::Impl::rebuildView()
 {
     view.clear();
@@ -373,14 +385,7 @@ bool Table::moveRecord(int from, int to)
     c.oldRow = oldRow;
     c.newRow = newRow;
     d->aboutToChange(c);
-    const auto begin = d->stored.begin();
-    if (f < t)
-        std::rotate(begin + static_cast<std::ptrdiff_t>(f), begin + static_cast<std::ptrdiff_t>(f + 1),
-                    begin + static_cast<std::ptrdiff_t>(t + 1));
-    else
-        std::rotate(begin + static_cast<std::ptrdiff_t>(t), begin + static_cast<std::ptrdiff_t>(f),
-                    begin + static_cast<std::ptrdiff_t>(f + 1));
-    d->numberedUpTo = std::min({d->numberedUpTo, f, t});
+    d->moveStored(f, t);
     d->indexById[id] = static_cast<std::int32_t>(t);
     if (oldRow >= 0)
         d->placeInView(data, oldRow, newRow);
