@@ -12,6 +12,7 @@ namespace vantrel
 {
 
 class RecordView;
+class SaveFiles;
 class TDM_7zi;
 
 // A list of texts kept end to end in one buffer, so that a list of many
@@ -96,7 +97,11 @@ struct FduLoadOutcome
 struct FduSaveOutcome
 {
     FduResult result = FduOk;
-    std::string error;  // set when an error ended the save; nothing was written then
+    std::string error;  // set when an error ended the save; the old file is whole then
+    // The old file could not be kept as a backup, so nothing was written;
+    // error says why.
+    bool backupFailed = false;
+    std::string backup;  // the backup made of the replaced file; empty when none
     bool saved() const { return result == FduOk && error.empty(); }
 };
 
@@ -146,6 +151,12 @@ public:
     // Writes the tables to path through a temporary file and a rename; the old
     // file stays whole when anything fails.
     FduSaveOutcome Save(const std::string &path);
+
+    // Save, and the new file replaces path only once it has been read back
+    // through files and loaded into a scratch database whose tables match
+    // these, record by record and field by field. A mismatch is an error
+    // naming the table, record and field; the old file stays whole then.
+    FduSaveOutcome SaveVerified(const std::string &path, SaveFiles &files);
 
     // Builds the whole image Save writes, without writing it.
     std::vector<std::uint8_t> BuildImage();
