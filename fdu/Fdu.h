@@ -71,6 +71,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An error after the new file was renamed over the old one.
+class FduAfterReplaceError : public FduError
+{
+public:
+    using FduError::FduError;
+};
+
 // Where Load shows its messages (a message box in the window, stderr in fdutool).
 class FduMessages
 {
@@ -102,6 +109,9 @@ struct FduSaveOutcome
     // error says why.
     bool backupFailed = false;
     std::string backup;  // the backup made of the replaced file; empty when none
+    // The new file did replace the old one, but an error followed (the
+    // folder could not be synced): the old content lives on only in the backup.
+    bool replaced = false;
     bool saved() const { return result == FduOk && error.empty(); }
 };
 

@@ -76,7 +76,7 @@ void WriteAtomically(SaveFiles &files, const std::string &path, std::span<const 
     if (const int e = files.rename(temp, path); e != 0)
         fail("Cannot replace", e);
     if (const int e = files.syncFolder(folderOf(path)); e != 0)
-        throw FduError("Cannot make the new " + quoted(path) + " durable: " + std::strerror(e));
+        throw FduAfterReplaceError("Cannot make the new " + quoted(path) + " durable: " + std::strerror(e));
 }
 
 }  // namespace vantrel

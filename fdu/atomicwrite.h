@@ -14,8 +14,9 @@ class SaveFiles;
 // rename stays within one file system), which is synced, closed, given to
 // check, renamed over path, and the folder synced. check reads the new file
 // back and throws FduError when it is not what it must be. Throws FduError
-// with a one-line message when any step fails; path is then untouched
-// (unless only the last folder sync failed) and no new file is left behind.
+// with a one-line message when any step fails; path is then untouched and no
+// new file is left behind, except after a failing folder sync, which throws
+// FduAfterReplaceError.
 void WriteAtomically(SaveFiles &files, const std::string &path, std::span<const std::uint8_t> bytes,
                      const std::function<void(const std::string &written)> &check = {});
 

@@ -50,9 +50,10 @@ FduSaveOutcome SaveFduFileSafely(TDM_7zi &db, CFdu &doc, const std::string &path
     db.AttachControls();
     outcome.result = saved.result;
     outcome.error = saved.error;
+    outcome.replaced = saved.replaced;
     if (outcome.backup.empty())
         return outcome;
-    if (outcome.saved()) {
+    if (outcome.saved() || outcome.replaced) {
         PruneBackups(files, options.backupRoot, path);
     } else {
         // The old file is whole: the copy just made of it keeps nothing more.

@@ -57,23 +57,36 @@ struct Written
 };
 
 // The writers walk each table's view (the save clears the filters, a sort
-// stays in force); the services go out as two blocks, TV then radio.
+// stays in force); the services go out as two blocks, TV then radio. Records
+// no writer takes (hidden, or of neither kind) follow, so that a record the
+// file misses shows as one record too many.
 Written writtenOrder(const Table &table, bool services)
 {
     Written w;
     const int rows = table.recordCount();
-    w.records.reserve(static_cast<std::size_t>(rows));
+    w.records.reserve(static_cast<std::size_t>(table.totalRecordCount()));
+    std::unordered_set<const std::byte *> taken;
+    auto take = [&](RecordView record) {
+        w.add(record);
+        taken.insert(record.data());
+    };
     if (!services) {
         for (int r = 0; r < rows; ++r)
-            w.add(table.row(r));
-        return w;
-    }
-    for (const std::int32_t kind : {1, 0}) {
-        for (int r = 0; r < rows; ++r) {
-            const RecordView svc = table.row(r);
-            if (svc.asInt(SvcF::TypCh) == kind)
-                w.add(svc);
+            take(table.row(r));
+    } else {
+        for (const std::int32_t kind : {1, 0}) {
+            for (int r = 0; r < rows; ++r) {
+                const RecordView svc = table.row(r);
+                if (svc.asInt(SvcF::TypCh) == kind)
+                    take(svc);
+            }
         }
+    }
+    for (int p = 1; p <= table.totalRecordCount() && w.records.size() < static_cast<std::size_t>(table.totalRecordCount());
+         ++p) {
+        const RecordView record = table.atPosition(p);
+        if (!taken.contains(record.data()))
+            w.add(record);
     }
     return w;
 }

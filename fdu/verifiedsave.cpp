@@ -82,6 +82,9 @@ FduSaveOutcome CFdu::SaveVerified(const std::string &path, SaveFiles &files)
                         [&](const std::string &written) { checkWritten(*this, files, image, written); });
     } catch (const std::bad_alloc &) {
         outcome.result = FduInsufficientMemory;
+    } catch (const FduAfterReplaceError &e) {
+        outcome.error = oneLine(e.what());
+        outcome.replaced = true;
     } catch (const std::exception &e) {
         outcome.error = oneLine(e.what());
     }
