@@ -66,6 +66,12 @@ MainToolbar::MainToolbar(QMainWindow *window)
                        picture("drive-removable-media", QStyle::SP_DriveFDIcon));
     m_flash->setMenu(m_flashMenu);
 
+    m_backupsMenu = new QMenu(window);
+    m_backupsMenu->setObjectName(QStringLiteral("BackupsItemMenu"));
+    m_backups = makeItem(this, "BackupsItem", QStringLiteral("Резервные копии"), QStringLiteral("Backups"),
+                         picture("document-revert", QStyle::SP_BrowserReload));
+    m_backups->setMenu(m_backupsMenu);
+
     m_filter = makeItem(this, "FilterItem", QStringLiteral("Фильтр"), QStringLiteral("Filter"),
                         picture("view-filter", QStyle::SP_FileDialogContentsView));
     m_filter->setCheckable(true);
@@ -85,15 +91,16 @@ MainToolbar::MainToolbar(QMainWindow *window)
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_saveAs);
     m_toolBar->addAction(m_flash);
+    m_toolBar->addAction(m_backups);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_filter);
     m_toolBar->addSeparator();
     m_toolBar->addAction(view);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_about);
-    for (QAction *action : {m_open, m_save, m_saveAs, m_flash, m_filter, view, m_about})
+    for (QAction *action : {m_open, m_save, m_saveAs, m_flash, m_backups, m_filter, view, m_about})
         nameButton(m_toolBar, action);
-    for (QAction *withMenu : {m_flash, view}) {
+    for (QAction *withMenu : {m_flash, m_backups, view}) {
         if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(withMenu)))
             button->setPopupMode(QToolButton::InstantPopup);
     }
@@ -102,6 +109,6 @@ MainToolbar::MainToolbar(QMainWindow *window)
 
 void MainToolbar::setFileOpened(bool opened)
 {
-    for (QAction *action : {m_save, m_saveAs, m_flash, m_filter})
+    for (QAction *action : {m_save, m_saveAs, m_flash, m_backups, m_filter})
         action->setEnabled(opened);
 }

@@ -7,7 +7,7 @@ class QMainWindow;
 class QMenu;
 class QToolBar;
 
-// The main toolbar: Open, Save, Save As, the drive submenu, the filter
+// The main toolbar: Open, Save, Save As, the drive and backup submenus, the filter
 // toggle, the "Вид" submenu and the about box, with their captions, hints,
 // pictures and initial states. The window connects the actions.
 class MainToolbar final : public QObject
@@ -24,12 +24,14 @@ public:
     QAction *saveAsItem() const { return m_saveAs; }
     QAction *flashItem() const { return m_flash; }
     QMenu *flashMenu() const { return m_flashMenu; }
+    QAction *backupsItem() const { return m_backups; }
+    QMenu *backupsMenu() const { return m_backupsMenu; }
     QAction *filterItem() const { return m_filter; }
     QMenu *viewMenu() const { return m_viewMenu; }
     QAction *viewDefaultsItem() const { return m_viewDefaults; }
     QAction *aboutItem() const { return m_about; }
 
-    // Save, Save As, the drive submenu and the filter toggle need a file.
+    // Save, Save As, the drive and backup submenus and the filter toggle need a file.
     void setFileOpened(bool opened);
 
 private:
@@ -39,6 +41,8 @@ private:
     QAction *m_saveAs;
     QAction *m_flash;
     QMenu *m_flashMenu;
+    QAction *m_backups;
+    QMenu *m_backupsMenu;
     QAction *m_filter;
     QMenu *m_viewMenu;
     QAction *m_viewDefaults;
