@@ -143,6 +143,8 @@ public:
 private:
     void compareTable(const Table &savedTable, const Written &saved, const Written &loaded,
                       const std::vector<FieldRule> &rules);
+    void compareRecord(const Table &savedTable, RecordView s, RecordView l, std::size_t i,
+                       const std::vector<FieldRule> &rules);
     void compareFavourites();
     void compareGroups();
     const Written *linkTable(Target target, bool savedSide) const;
@@ -177,37 +179,56 @@ const Written *Comparer::linkTable(Target target, bool savedSide) const
 void Comparer::compareTable(const Table &savedTable, const Written &saved, const Written &loaded,
                             const std::vector<FieldRule> &rules)
 {
+    const std::size_t common = std::min(saved.records.size(), loaded.records.size());
     if (saved.records.size() != loaded.records.size()) {
-        add({savedTable.name(), 0, {}, std::to_string(saved.records.size()) + " records",
+        // Name the first record the two do not share, as well as the counts:
+        // the first place where a record differs, found with a limit of one
+        // more mismatch, which is then dropped.
+        const std::size_t before = m_found.size();
+        const std::size_t limit = std::exchange(m_limit, before + 1);
+        std::size_t first = 0;
+        while (first < common && m_found.size() == before) {
+            compareRecord(savedTable, saved.records[first], loaded.records[first], first, rules);
+            if (m_found.size() == before)
+                ++first;
+        }
+        m_found.resize(before);
+        m_limit = limit;
+        const int place = first < saved.records.size() ? savedTable.positionOf(saved.records[first])
+                                                       : static_cast<int>(first) + 1;
+        add({savedTable.name(), place, {}, std::to_string(saved.records.size()) + " records",
              std::to_string(loaded.records.size()) + " records"});
         return;
     }
-    for (std::size_t i = 0; i < saved.records.size() && !full(); ++i) {
-        const RecordView s = saved.records[i];
-        const RecordView l = loaded.records[i];
-        for (const FieldRule &rule : rules) {
-            const Value sv = rule.check == Check::Expect ? rule.expect(s) : s.value(rule.field);
-            const Value lv = l.value(rule.field);
-            if (rule.check == Check::Link) {
-                const auto &savedPlaces = linkTable(rule.target, true)->placeOfCode;
-                const auto si = savedPlaces.find(s.asInt(rule.field));
-                // A link to no record cannot be written as such: the writer
-                // puts a default there, and there is nothing to keep.
-                if (si == savedPlaces.end())
-                    continue;
-                const auto &loadedPlaces = linkTable(rule.target, false)->placeOfCode;
-                const auto li = loadedPlaces.find(l.asInt(rule.field));
-                const int lp = li == loadedPlaces.end() ? -1 : li->second;
-                if (si->second != lp)
-                    add({savedTable.name(), static_cast<int>(i) + 1, savedTable.fieldDef(rule.field).name,
-                         showPlace(si->second), showPlace(lp)});
-            } else if (sv != lv) {
-                add({savedTable.name(), static_cast<int>(i) + 1, savedTable.fieldDef(rule.field).name, show(sv),
-                     show(lv)});
-            }
-            if (full())
-                return;
+    for (std::size_t i = 0; i < common && !full(); ++i)
+        compareRecord(savedTable, saved.records[i], loaded.records[i], i, rules);
+}
+
+void Comparer::compareRecord(const Table &savedTable, RecordView s, RecordView l, std::size_t i,
+                             const std::vector<FieldRule> &rules)
+{
+    for (const FieldRule &rule : rules) {
+        const Value sv = rule.check == Check::Expect ? rule.expect(s) : s.value(rule.field);
+        const Value lv = l.value(rule.field);
+        if (rule.check == Check::Link) {
+            const auto &savedPlaces = linkTable(rule.target, true)->placeOfCode;
+            const auto si = savedPlaces.find(s.asInt(rule.field));
+            // A link to no record cannot be written as such: the writer
+            // puts a default there, and there is nothing to keep.
+            if (si == savedPlaces.end())
+                continue;
+            const auto &loadedPlaces = linkTable(rule.target, false)->placeOfCode;
+            const auto li = loadedPlaces.find(l.asInt(rule.field));
+            const int lp = li == loadedPlaces.end() ? -1 : li->second;
+            if (si->second != lp)
+                add({savedTable.name(), static_cast<int>(i) + 1, savedTable.fieldDef(rule.field).name,
+                     showPlace(si->second), showPlace(lp)});
+        } else if (sv != lv) {
+            add({savedTable.name(), static_cast<int>(i) + 1, savedTable.fieldDef(rule.field).name, show(sv),
+                 show(lv)});
         }
+        if (full())
+            return;
     }
 }
 
@@ -339,7 +360,8 @@ std::string SaveMismatch::message() const
 {
     if (field.empty())
         return "The saved file does not load back as saved: table " + table + " has " + loaded + " instead of "
-               + saved;
+               + saved + ", the first record missing or out of place being record " + std::to_string(record)
+               + " of the table";
     const std::string place = record > 0 ? ", record " + std::to_string(record) : std::string();
     return "The saved file does not load back as saved: table " + table + place + ", field " + field + ": " + loaded
            + " instead of " + saved;

@@ -14,7 +14,10 @@ class TDM_7zi;
 struct SaveMismatch
 {
     std::string table;
-    int record = 0;  // 1-based, in the order the file holds the records; 0 for the whole table
+    // 1-based, in the order the file holds the records; for a record count,
+    // the place in the saved table of the first record the file does not
+    // hold where it should; 0 for the whole table.
+    int record = 0;
     std::string field;  // empty for a record count
     std::string saved;
     std::string loaded;

@@ -272,7 +272,9 @@ TEST_F(SafeSaveTest, TablesTheFileCannotCarryAreNamedInTheError)
         {"frequency beyond 16 bits", db.TrTable, vantrel::TrF::Freq, 70000,
          "table TrTable, record 1, field Freq: 4464 instead of 70000"},
         {"a service neither TV nor radio", db.ServiceTable, vantrel::SvcF::TypCh, 2,
-         "table ServiceTable has 5303 records instead of 5304 records"},
+         "table ServiceTable has 5303 records instead of 5304 records, the first record missing or out of place being record 1 of the table"},
+        {"a transponder without a frequency", db.TrTable, vantrel::TrF::Freq, 0,
+         "table TrTable has 2024 records instead of 2025 records, the first record missing or out of place being record 1 of the table"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
