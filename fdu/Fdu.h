@@ -158,8 +158,8 @@ public:
     // Gives every service its Name (and CodePage) from ServiceNames.
     void ResolveServiceNames();
 
-    // Writes the tables to path through a temporary file and a rename; the old
-    // file stays whole when anything fails.
+    // Writes the tables to path through a synced temporary file and a rename;
+    // the old file stays whole when anything fails. Nothing is read back.
     FduSaveOutcome Save(const std::string &path);
 
     // Save, and the new file replaces path only once it has been read back

@@ -29,14 +29,9 @@ void WriteAtomically(SaveFiles &files, const std::string &path, std::span<const 
     std::string temp;
     int handle = -1;
     int error = EEXIST;
-    // A replaced file keeps its permissions.
-    unsigned mode = 0666;
-    unsigned oldMode = 0;
-    if (files.fileMode(path, oldMode) == 0)
-        mode = oldMode;
     for (int attempt = 0; attempt < 100 && error == EEXIST; ++attempt) {
         temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        error = files.createNew(temp, mode, handle);
+        error = files.createNew(temp, handle);
     }
     if (error != 0)
         throw FduError("Cannot create a file in " + quoted(folderOf(path)) + ": " + std::strerror(error));
@@ -48,6 +43,12 @@ void WriteAtomically(SaveFiles &files, const std::string &path, std::span<const 
         files.remove(temp);
         throw FduError(what + " " + quoted(path) + ": " + std::strerror(cause));
     };
+
+    // A replaced file keeps its permissions; a file system without them
+    // (FAT on a stick) refuses, which costs nothing.
+    unsigned oldMode = 0;
+    if (files.fileMode(path, oldMode) == 0)
+        files.setMode(handle, oldMode);
 
     std::size_t done = 0;
     while (done < bytes.size()) {

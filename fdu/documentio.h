@@ -15,8 +15,9 @@ class TDM_7zi;
 // emptied, document reset, the load, controls attached again.
 FduLoadOutcome OpenFduFile(TDM_7zi &db, CFdu &doc, const std::string &path);
 
-// The core of the editor's Save: filters cleared, controls detached, document
-// reset, the save (to path), controls attached again.
+// A plain save: filters cleared, controls detached, document reset, the save
+// (to path, atomically, but neither read back nor backed up), controls
+// attached again. The editor and fdutool resave use SaveFduFileSafely.
 FduSaveOutcome SaveFduFile(TDM_7zi &db, CFdu &doc, const std::string &path);
 
 struct SafeSaveOptions

@@ -22,10 +22,15 @@ int lastError()
 class SystemSaveFiles final : public SaveFiles
 {
 public:
-    int createNew(const std::string &path, unsigned mode, int &handle) override
+    int createNew(const std::string &path, int &handle) override
     {
-        handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(mode));
+        handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         return handle < 0 ? lastError() : 0;
+    }
+
+    int setMode(int handle, unsigned mode) override
+    {
+        return ::fchmod(handle, static_cast<mode_t>(mode)) == 0 ? 0 : lastError();
     }
 
     int write(int handle, std::span<const std::uint8_t> bytes, std::size_t &written) override

@@ -17,8 +17,10 @@ class SaveFiles
 public:
     virtual ~SaveFiles() = default;
 
-    // Creates path for writing; fails with EEXIST when it exists.
-    virtual int createNew(const std::string &path, unsigned mode, int &handle) = 0;
+    // Creates path for writing (0666 less the umask); fails with EEXIST when it exists.
+    virtual int createNew(const std::string &path, int &handle) = 0;
+    // Gives the open file exactly these permission bits.
+    virtual int setMode(int handle, unsigned mode) = 0;
     // One write: written may be less than bytes.size() without an error.
     virtual int write(int handle, std::span<const std::uint8_t> bytes, std::size_t &written) = 0;
     virtual int sync(int handle) = 0;

@@ -69,7 +69,8 @@ protected:
         EXPECT_NE(outcome.error.find(cause), std::string::npos) << outcome.error;
         EXPECT_EQ(readFile(target), old);
         EXPECT_EQ(namesIn(dir.path() / "files"), std::set<std::string>{"list.fdu"});
-        EXPECT_EQ(vantrel::ListBackups(options.backupRoot, target, false).size(), 1U);
+        EXPECT_EQ(namesIn(vantrel::BackupFolderFor(options.backupRoot, target)),
+                  std::set<std::string>{fs::path(earlier).filename().string()});
         EXPECT_EQ(readFile(earlier), old);
     }
 

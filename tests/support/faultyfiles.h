@@ -51,14 +51,15 @@ public:
         return it == m_calls.end() ? 0 : it->second;
     }
 
-    int createNew(const std::string &path, unsigned mode, int &handle) override
+    int createNew(const std::string &path, int &handle) override
     {
         if (const int e = fault(Op::Create))
             return e;
-        const int r = sys().createNew(path, mode, handle);
+        const int r = sys().createNew(path, handle);
         m_written[handle] = 0;
         return r;
     }
+    int setMode(int handle, unsigned mode) override { return sys().setMode(handle, mode); }
     int write(int handle, std::span<const std::uint8_t> bytes, std::size_t &written) override
     {
         if (const int e = fault(Op::Write))
