@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <unordered_map>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <variant>
 
 #include "DataModule_7zi.h"
@@ -20,7 +21,7 @@ namespace
 
 enum class Check : std::uint8_t
 {
-    Value  // the loaded value must equal the saved one
+    Same  // the loaded value must equal the saved one
     , Link  // a Code of another table: the two must name records at the same place of the file
     , Expect  // not in the file as it is: the load derives it, the rule says what it must give
 };
@@ -40,6 +41,9 @@ struct FieldRule
     Check check;
     Target target = Target::None;
     std::function<Value(RecordView saved)> expect = {};
+    // For a link the file does not hold itself: the Code the load must link
+    // to, or none when there is nothing to keep.
+    std::function<std::optional<std::int32_t>(RecordView saved)> derivedLink = {};
 };
 
 // The records of a table in the order the file holds them, and the place of
@@ -211,8 +215,10 @@ void Comparer::compareRecord(const Table &savedTable, RecordView s, RecordView l
         const Value sv = rule.check == Check::Expect ? rule.expect(s) : s.value(rule.field);
         const Value lv = l.value(rule.field);
         if (rule.check == Check::Link) {
+            const std::optional<std::int32_t> code
+                = rule.derivedLink ? rule.derivedLink(s) : std::optional<std::int32_t>(s.asInt(rule.field));
             const auto &savedPlaces = linkTable(rule.target, true)->placeOfCode;
-            const auto si = savedPlaces.find(s.asInt(rule.field));
+            const auto si = code ? savedPlaces.find(*code) : savedPlaces.end();
             // A link to no record cannot be written as such: the writer
             // puts a default there, and there is nothing to keep.
             if (si == savedPlaces.end())
@@ -240,7 +246,7 @@ std::vector<FieldRule> valueRules(const Table &table, std::initializer_list<Fiel
         if (table.fieldDef(f).kind != FieldKind::Data)
             continue;
         const auto it = std::find_if(special.begin(), special.end(), [f](const FieldRule &r) { return r.field == f; });
-        rules.push_back(it == special.end() ? FieldRule{f, Check::Value} : *it);
+        rules.push_back(it == special.end() ? FieldRule{f, Check::Same} : *it);
     }
     return rules;
 }
@@ -267,11 +273,20 @@ void Comparer::run()
                                  return Value(std::string(CaSystemName(static_cast<std::uint32_t>(
                                      svc.asInt(SvcF::CaSystemId)))));
                              }};
-    // A blank name cannot be stored: the load names such a service after its id.
-    const FieldRule serviceName{SvcF::Name, Check::Expect, Target::None, [](RecordView svc) {
-                                    const std::string name = svc.asText(SvcF::Name);
-                                    return Value(blank(name) ? "SVC_" + std::to_string(svc.asInt(SvcF::SvcId)) : name);
+    // The file stores a service's code page as a first byte of its name. A
+    // name blank with it cannot be stored: the load names such a service
+    // after its id and leaves its code page at 0.
+    auto storedBlank = [](RecordView svc) {
+        const std::int32_t codePage = svc.asInt(SvcF::CodePage);
+        return blank(svc.asText(SvcF::Name)) && codePage <= 32;
+    };
+    const FieldRule serviceName{SvcF::Name, Check::Expect, Target::None, [storedBlank](RecordView svc) {
+                                    return Value(storedBlank(svc) ? "SVC_" + std::to_string(svc.asInt(SvcF::SvcId))
+                                                                  : svc.asText(SvcF::Name));
                                 }};
+    const FieldRule codePage{SvcF::CodePage, Check::Expect, Target::None, [storedBlank](RecordView svc) {
+                                 return Value(storedBlank(svc) ? 0 : svc.asInt(SvcF::CodePage));
+                             }};
     // A timer stores the kind of its service, and its own only when the
     // service is gone.
     const Table &services = m_saved.ServiceTable;
@@ -289,6 +304,17 @@ void Comparer::run()
                                  return Value(end > start ? end - start : 86400 - start + end);
                              }};
 
+    // The file puts a service on a transponder only; the load gives it the
+    // transponder's satellite.
+    const Table &transponders = m_saved.TrTable;
+    const FieldRule serviceSatellite{SvcF::SatIdx, Check::Link, Target::Satellite, {},
+                                     [&transponders](RecordView svc) -> std::optional<std::int32_t> {
+                                         const RecordView tp = transponders.findByCode(svc.asInt(SvcF::TpIdx));
+                                         if (tp.isNull())
+                                             return std::nullopt;
+                                         return tp.asInt(TrF::SatIdx);
+                                     }};
+
     compareTable(m_saved.SatelliteTable, m_savedSats, m_loadedSats, valueRules(m_saved.SatelliteTable, {}));
     compareTable(m_saved.LnbTable, writtenOrder(m_saved.LnbTable, false), loadedOrder(m_loaded.LnbTable),
                  valueRules(m_saved.LnbTable, {}));
@@ -296,8 +322,7 @@ void Comparer::run()
                  valueRules(m_saved.TrTable, {{TrF::SatIdx, Check::Link, Target::Satellite}, trUsed}));
     compareTable(m_saved.ServiceTable, m_savedSvcs, m_loadedSvcs,
                  valueRules(m_saved.ServiceTable, {{SvcF::TpIdx, Check::Link, Target::Transponder},
-                                                   {SvcF::SatIdx, Check::Link, Target::Satellite}, caSystem,
-                                                   serviceName}));
+                                                   serviceSatellite, caSystem, serviceName, codePage}));
     compareTable(m_saved.AlarmTable, writtenOrder(m_saved.AlarmTable, false), loadedOrder(m_loaded.AlarmTable),
                  valueRules(m_saved.AlarmTable,
                             {{AlarmF::SvcIdx, Check::Link, Target::Service}, timerKind, duration}));

@@ -75,6 +75,10 @@ public:
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
             return lastError();
+        // The pages of a synced file are clean: dropping them makes the read
+        // come from the device (the stick), not from the cache that still
+        // holds what was written.
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
         int result = 0;
         std::uint8_t chunk[1 << 16];
         for (;;) {

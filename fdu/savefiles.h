@@ -29,7 +29,8 @@ public:
     virtual int remove(const std::string &path) = 0;
     // Makes the folder's entries (a rename into it) durable.
     virtual int syncFolder(const std::string &folder) = 0;
-    // The whole content of path.
+    // The whole content of path, read from the device rather than the cache
+    // where the system can.
     virtual int readAll(const std::string &path, std::vector<std::uint8_t> &bytes) = 0;
     // The permission bits of an existing regular file; ENOENT when there is none.
     virtual int fileMode(const std::string &path, unsigned &mode) = 0;

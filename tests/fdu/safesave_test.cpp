@@ -16,6 +16,7 @@
 #include "fdubuilder.h"
 #include "savecompare.h"
 #include "schema.h"
+#include "sections.h"
 
 using namespace fdutest;
 using vantrel::FduSaveOutcome;
@@ -283,6 +284,37 @@ TEST_F(SafeSaveTest, TablesTheFileCannotCarryAreNamedInTheError)
         c.table.modifyRecord(c.table.atPosition(1), [&](vantrel::Table::Editor &e) { e.setInt(c.field, c.value); });
         expectNothingChanged(save(), c.expected);
     }
+}
+
+// Fields the file does not hold come back as the load derives them; the
+// save goes through, and the loaded tables show the derived values.
+TEST_F(SafeSaveTest, DerivedFieldsDoNotStopTheSave)
+{
+    using namespace vantrel;
+    Table &services = db.ServiceTable;
+    const RecordView first = services.atPosition(1);
+    const std::int32_t svcId = first.asInt(SvcF::SvcId);
+    const std::int32_t caSystemId = first.asInt(SvcF::CaSystemId);
+    const RecordView tp = db.TrTable.findByCode(first.asInt(SvcF::TpIdx));
+    const std::int32_t otherSatellite = db.SatelliteTable.atPosition(db.SatelliteTable.totalRecordCount()).asInt(SatF::Code);
+    ASSERT_NE(tp.asInt(TrF::SatIdx), otherSatellite);
+    services.modifyRecord(first, [&](Table::Editor &e) {
+        e.setText(SvcF::Name, "   ");
+        e.setText(SvcF::CaSystem, "typed");
+        e.setInt(SvcF::SatIdx, otherSatellite);
+    });
+    db.TrTable.modifyRecord(tp, [](Table::Editor &e) { e.setBool(TrF::Used, false); });
+
+    const FduSaveOutcome outcome = save();
+    ASSERT_TRUE(outcome.saved()) << outcome.error;
+    TDM_7zi back;
+    CFdu backDoc(back);
+    ASSERT_TRUE(OpenFduFile(back, backDoc, target).loaded());
+    const RecordView loaded = back.ServiceTable.atPosition(1);
+    EXPECT_EQ(loaded.asText(SvcF::Name), "SVC_" + std::to_string(svcId));
+    EXPECT_EQ(loaded.asText(SvcF::CaSystem), CaSystemName(static_cast<std::uint32_t>(caSystemId)));
+    EXPECT_NE(loaded.asInt(SvcF::SatIdx), otherSatellite);
+    EXPECT_TRUE(back.TrTable.findByCode(loaded.asInt(SvcF::TpIdx)).asBool(TrF::Used));
 }
 
 TEST_F(SafeSaveTest, SortedTablesSaveInTheirShownOrder)
