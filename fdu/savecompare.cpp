@@ -44,7 +44,28 @@ struct FieldRule
     // For a link the file does not hold itself: the Code the load must link
     // to, or none when there is nothing to keep.
     std::function<std::optional<std::int32_t>(RecordView saved)> derivedLink = {};
+    FieldSlot slot = {};  // where a Same field lies in both tables' records (one schema)
 };
+
+// The compare of a Same field in place, without making values: the two
+// tables lay their records out alike.
+bool sameStored(const FieldSlot &slot, const std::byte *a, const std::byte *b)
+{
+    switch (slot.type) {
+    case FieldType::Text:
+        return RecordLayout::readText(a, slot) == RecordLayout::readText(b, slot);
+    case FieldType::Float:
+        return RecordLayout::readFloat(a, slot.offset) == RecordLayout::readFloat(b, slot.offset);
+    case FieldType::Boolean:
+        return RecordLayout::readBool(a, slot.offset) == RecordLayout::readBool(b, slot.offset);
+    case FieldType::AutoInc:
+    case FieldType::Integer:
+    case FieldType::Time:
+    case FieldType::Date:
+        break;
+    }
+    return RecordLayout::readInt(a, slot.offset) == RecordLayout::readInt(b, slot.offset);
+}
 
 // The records of a table in the order the file holds them, and the place of
 // each Code among them.
@@ -212,9 +233,11 @@ void Comparer::compareRecord(const Table &savedTable, RecordView s, RecordView l
                              const std::vector<FieldRule> &rules)
 {
     for (const FieldRule &rule : rules) {
-        const Value sv = rule.check == Check::Expect ? rule.expect(s) : s.value(rule.field);
-        const Value lv = l.value(rule.field);
-        if (rule.check == Check::Link) {
+        if (rule.check == Check::Same) {
+            if (!sameStored(rule.slot, s.data(), l.data()))
+                add({savedTable.name(), static_cast<int>(i) + 1, savedTable.fieldDef(rule.field).name,
+                     show(s.value(rule.field)), show(l.value(rule.field))});
+        } else if (rule.check == Check::Link) {
             const std::optional<std::int32_t> code
                 = rule.derivedLink ? rule.derivedLink(s) : std::optional<std::int32_t>(s.asInt(rule.field));
             const auto &savedPlaces = linkTable(rule.target, true)->placeOfCode;
@@ -229,7 +252,7 @@ void Comparer::compareRecord(const Table &savedTable, RecordView s, RecordView l
             if (si->second != lp)
                 add({savedTable.name(), static_cast<int>(i) + 1, savedTable.fieldDef(rule.field).name,
                      showPlace(si->second), showPlace(lp)});
-        } else if (sv != lv) {
+        } else if (const Value sv = rule.expect(s), lv = l.value(rule.field); sv != lv) {
             add({savedTable.name(), static_cast<int>(i) + 1, savedTable.fieldDef(rule.field).name, show(sv),
                  show(lv)});
         }
@@ -246,7 +269,15 @@ std::vector<FieldRule> valueRules(const Table &table, std::initializer_list<Fiel
         if (table.fieldDef(f).kind != FieldKind::Data)
             continue;
         const auto it = std::find_if(special.begin(), special.end(), [f](const FieldRule &r) { return r.field == f; });
-        rules.push_back(it == special.end() ? FieldRule{f, Check::Same} : *it);
+        if (it != special.end()) {
+            rules.push_back(*it);
+            continue;
+        }
+        FieldRule rule{f, Check::Same};
+        rule.slot = table.fieldDef(f).type == FieldType::Text ? table.textField(f).slot() : FieldSlot{};
+        rule.slot.type = table.fieldDef(f).type;
+        rule.slot.offset = static_cast<std::uint32_t>(table.fieldOffset(f));
+        rules.push_back(std::move(rule));
     }
     return rules;
 }

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 
@@ -262,26 +263,32 @@ TEST(BackupFolder, StaysInsideTheRootWhateverThePath)
 // What the file cannot carry must stop the save, not vanish on the way.
 TEST_F(SafeSaveTest, TablesTheFileCannotCarryAreNamedInTheError)
 {
+    using vantrel::Table;
     struct Case
     {
         const char *name;
-        vantrel::Table &table;
-        int field;
-        std::int32_t value;
+        Table &table;
+        std::function<void(Table::Editor &)> edit;
         const char *expected;
     };
     const Case cases[] = {
-        {"frequency beyond 16 bits", db.TrTable, vantrel::TrF::Freq, 70000,
+        {"frequency beyond 16 bits", db.TrTable, [](Table::Editor &e) { e.setInt(vantrel::TrF::Freq, 70000); },
          "table TrTable, record 1, field Freq: 4464 instead of 70000"},
-        {"a service neither TV nor radio", db.ServiceTable, vantrel::SvcF::TypCh, 2,
-         "table ServiceTable has 5303 records instead of 5304 records, the first record missing or out of place being record 1 of the table"},
-        {"a transponder without a frequency", db.TrTable, vantrel::TrF::Freq, 0,
-         "table TrTable has 2024 records instead of 2025 records, the first record missing or out of place being record 1 of the table"},
+        {"USALS finer than tenths", db.SatelliteTable,
+         [](Table::Editor &e) { e.setFloat(vantrel::SatF::USALS, 13.15); },
+         "table SatelliteTable, record 1, field USALS: 13.100000 instead of 13.150000"},
+        {"a service neither TV nor radio", db.ServiceTable,
+         [](Table::Editor &e) { e.setInt(vantrel::SvcF::TypCh, 2); },
+         "table ServiceTable has 5303 records instead of 5304 records, the first record missing or out of place being "
+         "record 1 of the table"},
+        {"a transponder without a frequency", db.TrTable, [](Table::Editor &e) { e.setInt(vantrel::TrF::Freq, 0); },
+         "table TrTable has 2024 records instead of 2025 records, the first record missing or out of place being "
+         "record 1 of the table"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(vantrel::OpenFduFile(db, doc, Sample).loaded());
-        c.table.modifyRecord(c.table.atPosition(1), [&](vantrel::Table::Editor &e) { e.setInt(c.field, c.value); });
+        c.table.modifyRecord(c.table.atPosition(1), c.edit);
         expectNothingChanged(save(), c.expected);
     }
 }
