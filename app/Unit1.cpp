@@ -154,6 +154,10 @@ void TfrmMain::connectCommands()
             [this] { m_runner->run(QStringLiteral("Save"), [this] { m_fileCommands->save(); }); });
     connect(m_toolbar->saveAsItem(), &QAction::triggered, this,
             [this] { m_runner->run(QStringLiteral("Save As"), [this] { m_fileCommands->saveAs(); }); });
+    connect(m_toolbar->backupsMenu(), &QMenu::aboutToShow, this, [this] {
+        m_runner->run(QStringLiteral("Backup list"),
+                      [this] { m_fileCommands->rebuildBackupMenu(m_toolbar->backupsMenu()); });
+    });
     connect(m_toolbar->flashMenu(), &QMenu::aboutToShow, this, [this] {
         m_runner->run(QStringLiteral("Drive list"), [this] { m_fileCommands->rebuildDriveMenu(m_toolbar->flashMenu()); });
     });
@@ -185,6 +189,8 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     m_tracker = new ChangeTracker(db, this);
     connect(m_tracker, &ChangeTracker::modifiedChanged, this, [this] { updateTitle(); });
     m_fileCommands = new FileCommands(db, *m_doc, *this, *m_runner, *m_tracker, *m_drives, this);
+    if (!m_environment.backupFolder.isEmpty())
+        m_fileCommands->setBackupFolder(m_environment.backupFolder);
     connectUndoHistory(db);
 
     auto model = [this](vantrel::DataSource &source) {

@@ -50,6 +50,7 @@ struct EditorEnvironment
     RemovableDrives *drives = nullptr;  // null: the machine's removable drives
     QString settingsPath;  // empty: "Vantrel.ini" beside the program, or in the user's config folder
     QString associationFolder;  // empty: the user's XDG data folder
+    QString backupFolder;  // empty: FileCommands::defaultBackupFolder()
     QStringList arguments;  // the command line after the program name
 };
 

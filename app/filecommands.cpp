@@ -4,10 +4,13 @@
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 #include <QMenu>
+#include <QStandardPaths>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "backups.h"
 #include "changetracker.h"
 #include "commandrunner.h"
 #include "dialogs.h"
@@ -175,16 +178,38 @@ bool FileCommands::open()
     return OpenFile(path);
 }
 
+QString FileCommands::defaultBackupFolder()
+{
+    // fdutool's folder (DefaultBackupRoot): $XDG_DATA_HOME or
+    // ~/.local/share, then Vantrel/backups, so both list the same backups.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    return data.isEmpty() ? QString() : QDir(data).filePath(QStringLiteral("Vantrel/backups"));
+}
+
+vantrel::FduSaveOutcome FileCommands::writeVerified(const QString &path, bool backup)
+{
+    vantrel::SafeSaveOptions options;
+    options.files = m_saveFiles;
+    options.backupRoot = m_backupFolder.toStdString();
+    options.backup = backup;
+    const BusyCursor busy;
+    const TrackerPause pause(m_tracker, m_history, TrackerPause::For::Save);
+    return vantrel::SaveFduFileSafely(m_db, m_doc, path.toStdString(), options);
+}
+
 bool FileCommands::writeFile(const QString &path)
 {
     m_window.resetViewForFile();
-    vantrel::FduSaveOutcome outcome;
-    {
-        const BusyCursor busy;
-        const TrackerPause pause(m_tracker, m_history, TrackerPause::For::Save);
-        outcome = vantrel::SaveFduFile(m_db, m_doc, path.toStdString());
-    }
+    vantrel::FduSaveOutcome outcome = writeVerified(path, true);
+    // Nothing was written: the user decides whether the file may be
+    // replaced with no copy of what it held.
+    if (outcome.backupFailed
+        && m_runner.dialogs().confirm(QStringLiteral("Save without a backup?\n")
+                                      + QString::fromStdString(outcome.error)))
+        outcome = writeVerified(path, false);
     m_window.applyPageFilter();
+    if (outcome.backupFailed)
+        return false;
     if (!outcome.saved()) {
         const std::string text = outcome.error.empty() ? vantrel::CFdu::ResultMessage(outcome.result) : outcome.error;
         m_runner.dialogs().showError(QString::fromStdString(text));
@@ -254,4 +279,43 @@ void FileCommands::rebuildDriveMenu(QMenu *menu)
             m_runner.run(QStringLiteral("Write to flash drive"), [this, root] { saveToDrive(root); });
         });
     }
+}
+
+void FileCommands::rebuildBackupMenu(QMenu *menu)
+{
+    menu->clear();
+    if (m_doc.FileName.empty())
+        return;
+    const QLocale locale;
+    for (const vantrel::BackupEntry &b : vantrel::ListBackups(m_backupFolder.toStdString(), m_doc.FileName)) {
+        const QString channels = b.tvCount < 0 ? QStringLiteral("does not load")
+                                               : QStringLiteral("TV %1, radio %2").arg(b.tvCount).arg(b.radioCount);
+        const QString text = QString::fromStdString(b.when) + QStringLiteral("  ")
+                             + locale.formattedDataSize(static_cast<qint64>(b.size)) + QStringLiteral("  ") + channels;
+        QAction *item = menu->addAction(text);
+        item->setObjectName(QStringLiteral("BackupItem"));
+        item->setEnabled(b.tvCount >= 0);
+        const QString path = QString::fromStdString(b.path);
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, path] {
+            m_runner.run(QStringLiteral("Restore backup"), [this, path] { restoreBackup(path); });
+        });
+    }
+}
+
+bool FileCommands::restoreBackup(const QString &path)
+{
+    if (m_doc.FileName.empty() || !settleUnsavedChanges())
+        return false;
+    const std::string original = m_doc.FileName;
+    if (!OpenFile(path))
+        return false;
+    m_doc.FileName = original;
+    m_window.setTitleText(PlainTitle + QStringLiteral(" [") + fromPath(original) + QStringLiteral("][")
+                          + QString::fromStdString(vantrel::cp1251ToUtf8(m_doc.VersionText)) + QLatin1Char(']'));
+    // Unsaved whatever the undo stack does: only a save puts it back.
+    if (m_history != nullptr)
+        m_history->markUnsaved();
+    m_tracker.setModified(true);
+    return true;
 }

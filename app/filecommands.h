@@ -17,7 +17,9 @@ class UndoHistory;
 namespace vantrel
 {
 class CFdu;
+class SaveFiles;
 class TDM_7zi;
+struct FduSaveOutcome;
 }
 
 // Open, Save, Save As and the dated copy on a removable drive: moving the
@@ -36,6 +38,13 @@ public:
 
     // Today's date for the name of the copy on a drive (tests fix it).
     void setToday(std::function<QDate()> today) { m_today = std::move(today); }
+    // Where the dated backups of replaced files go; fdutool keeps its own
+    // there too (defaultBackupFolder()).
+    void setBackupFolder(const QString &folder) { m_backupFolder = folder; }
+    const QString &backupFolder() const { return m_backupFolder; }
+    // The file layer of every save (tests fake it); not owned, null for the system's.
+    void setSaveFiles(vantrel::SaveFiles *files) { m_saveFiles = files; }
+    static QString defaultBackupFolder();
 
     // Loads path into the tables. true when it loaded; after a failure the
     // message was shown and the window is in its no-file state.
@@ -56,6 +65,12 @@ public:
     bool saveToDrive(const QString &root);
     // Fills menu with one item per removable drive (TBXSubmenuItem3Popup).
     void rebuildDriveMenu(QMenu *menu);
+    // Fills menu with the backups of the current file, newest first.
+    void rebuildBackupMenu(QMenu *menu);
+    // Loads the backup at path as the current document: it keeps the
+    // current file's name and counts as unsaved, so Save puts it back.
+    // Returns whether it loaded; unsaved changes are settled first.
+    bool restoreBackup(const QString &path);
 
     // The name of the copy for root on date.
     static QString drivePath(const QString &root, const QDate &date);
@@ -66,6 +81,7 @@ public:
 
 private:
     bool writeFile(const QString &path);
+    vantrel::FduSaveOutcome writeVerified(const QString &path, bool backup);
     void enterNoFileState();
 
     vantrel::TDM_7zi &m_db;
@@ -76,4 +92,6 @@ private:
     UndoHistory *m_history = nullptr;
     RemovableDrives &m_drives;
     std::function<QDate()> m_today = [] { return QDate::currentDate(); };
+    QString m_backupFolder = defaultBackupFolder();
+    vantrel::SaveFiles *m_saveFiles = nullptr;
 };

@@ -75,6 +75,12 @@ MainToolbar::MainToolbar(QMainWindow *window)
                        picture("drive-removable-media", QStyle::SP_DriveFDIcon));
     m_flash->setMenu(m_flashMenu);
 
+    m_backupsMenu = new QMenu(window);
+    m_backupsMenu->setObjectName(QStringLiteral("BackupsItemMenu"));
+    m_backups = makeItem(this, "BackupsItem", QStringLiteral("Резервные копии"), QStringLiteral("Backups"),
+                         picture("document-revert", QStyle::SP_BrowserReload));
+    m_backups->setMenu(m_backupsMenu);
+
     m_filter = makeItem(this, "FilterItem", QStringLiteral("Фильтр"), QStringLiteral("Filter"),
                         picture("view-filter", QStyle::SP_FileDialogContentsView));
     m_filter->setCheckable(true);
@@ -107,6 +113,7 @@ MainToolbar::MainToolbar(QMainWindow *window)
     m_toolBar->addAction(m_undo);
     m_toolBar->addAction(m_redo);
     m_toolBar->addAction(m_flash);
+    m_toolBar->addAction(m_backups);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_filter);
     m_toolBar->addAction(m_list);
@@ -114,9 +121,9 @@ MainToolbar::MainToolbar(QMainWindow *window)
     m_toolBar->addAction(view);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_about);
-    for (QAction *action : {m_open, m_save, m_saveAs, m_undo, m_redo, m_flash, m_filter, m_list, view, m_about})
+    for (QAction *action : {m_open, m_save, m_saveAs, m_undo, m_redo, m_flash, m_backups, m_filter, m_list, view, m_about})
         nameButton(m_toolBar, action);
-    for (QAction *withMenu : {m_flash, m_list, view}) {
+    for (QAction *withMenu : {m_flash, m_backups, m_list, view}) {
         if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(withMenu)))
             button->setPopupMode(QToolButton::InstantPopup);
     }
@@ -125,6 +132,6 @@ MainToolbar::MainToolbar(QMainWindow *window)
 
 void MainToolbar::setFileOpened(bool opened)
 {
-    for (QAction *action : {m_save, m_saveAs, m_flash, m_filter, m_list})
+    for (QAction *action : {m_save, m_saveAs, m_flash, m_backups, m_filter, m_list})
         action->setEnabled(opened);
 }

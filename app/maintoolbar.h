@@ -7,8 +7,8 @@ class QMainWindow;
 class QMenu;
 class QToolBar;
 
-// The main toolbar: Open, Save, Save As, Undo, Redo, the drive submenu, the filter
-// toggle, the "Вид" submenu and the about box, with their captions, hints,
+// The main toolbar: Open, Save, Save As, Undo, Redo, the drive and backup
+// submenus, the filter toggle, the "Список" submenu, the "Вид" submenu and the about box, with their captions, hints,
 // pictures and initial states. The window connects the actions.
 class MainToolbar final : public QObject
 {
@@ -26,6 +26,8 @@ public:
     QAction *redoItem() const { return m_redo; }
     QAction *flashItem() const { return m_flash; }
     QMenu *flashMenu() const { return m_flashMenu; }
+    QAction *backupsItem() const { return m_backups; }
+    QMenu *backupsMenu() const { return m_backupsMenu; }
     QAction *filterItem() const { return m_filter; }
     QAction *listItem() const { return m_list; }
     QAction *exportListItem() const { return m_exportList; }
@@ -36,7 +38,7 @@ public:
     QAction *viewDefaultsItem() const { return m_viewDefaults; }
     QAction *aboutItem() const { return m_about; }
 
-    // Save, Save As, the drive submenu and the filter toggle need a file.
+    // Save, Save As, the drive and backup submenus and the filter toggle need a file.
     void setFileOpened(bool opened);
 
 private:
@@ -48,6 +50,8 @@ private:
     QAction *m_redo;
     QAction *m_flash;
     QMenu *m_flashMenu;
+    QAction *m_backups;
+    QMenu *m_backupsMenu;
     QAction *m_filter;
     QAction *m_list;
     QAction *m_exportList;

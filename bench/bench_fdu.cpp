@@ -265,6 +265,30 @@ void Save(benchmark::State &state)
     loadedWhole(state, check, vantrel::OpenFduFile(check, checkDoc, file.savePath));
 }
 
+// Save with the read-back, the load into a scratch database and the
+// compare; its floor is the plain Save above.
+void SaveVerified(benchmark::State &state)
+{
+    MaxFile &file = maxFile();
+    if (!file.error.empty()) {
+        state.SkipWithError(file.error.c_str());
+        return;
+    }
+    TDM_7zi db;
+    CFdu doc(db);
+    if (!loadedWhole(state, db, vantrel::OpenFduFile(db, doc, file.path)))
+        return;
+    vantrel::SafeSaveOptions options;
+    options.backup = false;  // a backup is a copy of the file, not part of the check
+    for (auto _ : state) {
+        const vantrel::FduSaveOutcome outcome = vantrel::SaveFduFileSafely(db, doc, file.savePath, options);
+        if (!outcome.saved()) {
+            state.SkipWithError(("a verified save failed: " + outcome.error).c_str());
+            break;
+        }
+    }
+}
+
 void Save_floor(benchmark::State &state)
 {
     MaxFile &file = maxFile();
@@ -293,6 +317,7 @@ BENCHMARK(Load)->Unit(benchmark::kMillisecond);
 BENCHMARK(Load_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save)->Unit(benchmark::kMillisecond);
 BENCHMARK(Save_floor)->Unit(benchmark::kMillisecond);
+BENCHMARK(SaveVerified)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -305,5 +330,6 @@ int main(int argc, char **argv)
     using vantrel::bench::addComparison;
     addComparison({"Load", "", 1, 3.0, 0.0});
     addComparison({"Save", "", 1, 1.3, 0.0});
+    addComparison({"SaveVerified", "", 1, 1.25, 0.0}, "Save");
     return vantrel::bench::runBenchmarks(argc, argv);
 }

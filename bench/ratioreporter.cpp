@@ -57,11 +57,30 @@ std::string formatNumber(double v)
     return out.str();
 }
 
+// Floors other than name + "_floor", by comparison name.
+std::map<std::string, std::string> &floors()
+{
+    static std::map<std::string, std::string> byName;
+    return byName;
+}
+
 }  // namespace
 
 void addComparison(Comparison comparison)
 {
     registry().push_back(std::move(comparison));
+}
+
+void addComparison(Comparison comparison, const std::string &floor)
+{
+    floors()[comparison.name] = floor;
+    addComparison(std::move(comparison));
+}
+
+std::string floorOf(const Comparison &comparison)
+{
+    const auto it = floors().find(comparison.name);
+    return it == floors().end() ? comparison.name + "_floor" : it->second;
 }
 
 const std::vector<Comparison> &comparisons()
@@ -115,7 +134,7 @@ void RatioReporter::printTable(std::ostream &out) const
     for (const Comparison &c : comparisons()) {
         Line line{c.name, "-", "-", "-", "-"};
         const auto measured = m_results.find(c.name);
-        const auto floor = m_results.find(c.name + "_floor");
+        const auto floor = m_results.find(floorOf(c));
         const std::string per = c.unit.empty() ? std::string() : "/" + c.unit;
         const double units = c.unitsPerIteration > 0 ? c.unitsPerIteration : 1.0;
 

@@ -26,6 +26,11 @@ struct Comparison
 // Registers a comparison for the table printed after the run. Call before
 // runBenchmarks().
 void addComparison(Comparison comparison);
+// The same, with another benchmark of the program as its floor (one
+// operation measured against a cheaper variant of itself).
+void addComparison(Comparison comparison, const std::string &floor);
+// The benchmark a comparison is measured against.
+std::string floorOf(const Comparison &comparison);
 const std::vector<Comparison> &comparisons();
 
 // Passes every report on to the reporter the command line asked for

@@ -14,7 +14,9 @@
 #include <unistd.h>
 
 #include "DataModule_7zi.h"
+#include "atomicwrite.h"
 #include "container.h"
+#include "savefiles.h"
 #include "sections.h"
 #include "workarea.h"
 
@@ -107,69 +109,6 @@ std::size_t readFully(int fd, std::uint8_t *dst, std::size_t n)
         got += static_cast<std::size_t>(r);
     }
     return got;
-}
-
-bool writeFully(int fd, std::span<const std::uint8_t> bytes)
-{
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t r = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0)
-            return false;
-        done += static_cast<std::size_t>(r);
-    }
-    return true;
-}
-
-std::string folderOf(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The user's file is replaced only by a complete new one: the bytes go to a
-// fresh file in the same folder (so rename stays within one file system) and
-// rename(2) swaps it in. Throws FduError with a one-line message and leaves no
-// temporary file behind when any step fails.
-void writeAtomically(const std::string &path, std::span<const std::uint8_t> bytes)
-{
-    static unsigned counter = 0;
-    std::string temp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = path + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0)
-        throw FduError("Cannot create a file in \"" + folderOf(path) + "\": " + systemError(errno));
-
-    FileDescriptor file(fd);
-    auto fail = [&](const std::string &what, int error) {
-        if (file.get() >= 0)
-            file.close();
-        ::unlink(temp.c_str());
-        throw FduError(what + " \"" + path + "\": " + systemError(error));
-    };
-
-    // A replaced file keeps its permissions.
-    struct stat old{};
-    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
-        ::fchmod(file.get(), old.st_mode & 07777);
-
-    if (!writeFully(file.get(), bytes))
-        fail("Cannot write", errno);
-    if (::fsync(file.get()) != 0)
-        fail("Cannot write", errno);
-    if (!file.close())
-        fail("Cannot write", errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0)
-        fail("Cannot replace", errno);
 }
 
 }  // namespace
@@ -301,7 +240,7 @@ FduSaveOutcome CFdu::Save(const std::string &path)
         return outcome;
     }
     try {
-        writeAtomically(path, image);
+        WriteAtomically(systemSaveFiles(), path, image);
     } catch (const std::exception &e) {
         outcome.error = oneLine(e.what());
     }

@@ -12,6 +12,7 @@ namespace vantrel
 {
 
 class RecordView;
+class SaveFiles;
 class TDM_7zi;
 
 // A list of texts kept end to end in one buffer, so that a list of many
@@ -79,6 +80,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An error after the new file was renamed over the old one.
+class FduAfterReplaceError : public FduError
+{
+public:
+    using FduError::FduError;
+};
+
 // Where Load shows its messages (a message box in the window, stderr in fdutool).
 class FduMessages
 {
@@ -105,7 +113,14 @@ struct FduLoadOutcome
 struct FduSaveOutcome
 {
     FduResult result = FduOk;
-    std::string error;  // set when an error ended the save; nothing was written then
+    std::string error;  // set when an error ended the save; the old file is whole then
+    // The old file could not be kept as a backup, so nothing was written;
+    // error says why.
+    bool backupFailed = false;
+    std::string backup;  // the backup made of the replaced file; empty when none
+    // The new file did replace the old one, but an error followed (the
+    // folder could not be synced): the old content lives on only in the backup.
+    bool replaced = false;
     bool saved() const { return result == FduOk && error.empty(); }
 };
 
@@ -152,9 +167,15 @@ public:
     // Gives every service its Name (and CodePage) from ServiceNames.
     void ResolveServiceNames();
 
-    // Writes the tables to path through a temporary file and a rename; the old
-    // file stays whole when anything fails.
+    // Writes the tables to path through a synced temporary file and a rename;
+    // the old file stays whole when anything fails. Nothing is read back.
     FduSaveOutcome Save(const std::string &path);
+
+    // Save, and the new file replaces path only once it has been read back
+    // through files and loaded into a scratch database whose tables match
+    // these, record by record and field by field. A mismatch is an error
+    // naming the table, record and field; the old file stays whole then.
+    FduSaveOutcome SaveVerified(const std::string &path, SaveFiles &files);
 
     // Builds the whole image Save writes, without writing it.
     std::vector<std::uint8_t> BuildImage();

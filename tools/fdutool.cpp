@@ -9,6 +9,7 @@
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "backups.h"
 #include "commands.h"
 #include "documentio.h"
 #include "jsondump.h"
@@ -23,7 +24,11 @@ namespace
 constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
   info FILE       load FILE and print its size, version, table counts and root blocks
   dump FILE       load FILE and print the tables as JSON
-  resave IN OUT   load IN and save it to OUT as the editor's Save does
+  resave IN OUT [--no-backup]
+                  load IN and save it to OUT as the editor's Save does: an existing OUT is
+                  first kept as a dated backup (exit 1 when it cannot be, unless --no-backup),
+                  and OUT is replaced only once the new file loads back as saved
+  backups FILE    list the backups of FILE, newest first: date and time, size, channels
   export FILE [--format csv|txt|json] [--out PATH]
                   write the services as a channel list (csv by default) to PATH or stdout
   apply FILE LIST OUT [--dry-run]
@@ -75,18 +80,42 @@ int dump(const std::string &path)
     return std::cout ? 0 : 1;
 }
 
-int resave(const std::string &in, const std::string &out)
+int resave(const std::string &in, const std::string &out, bool backup)
 {
     TDM_7zi db;
     CFdu doc(db);
     if (!openForTool(db, doc, in))
         return 1;
-    const FduSaveOutcome saved = SaveFduFile(db, doc, out);
+    SafeSaveOptions options;
+    options.backupRoot = DefaultBackupRoot();
+    options.backup = backup;
+    const FduSaveOutcome saved = SaveFduFileSafely(db, doc, out, options);
     if (saved.saved())
         return 0;
+    if (saved.backupFailed) {
+        std::cerr << "fdutool: " << out << ": no backup could be made, nothing written (--no-backup saves anyway): "
+                  << saved.error << '\n';
+        return 1;
+    }
     std::cerr << "fdutool: " << out << ": "
               << (saved.error.empty() ? CFdu::ResultMessage(saved.result) : saved.error) << '\n';
     return 1;
+}
+
+int backups(const std::string &path)
+{
+    for (const BackupEntry &b : ListBackups(DefaultBackupRoot(), path)) {
+        char line[96];
+        if (b.tvCount < 0)
+            std::snprintf(line, sizeof line, "%s  %10llu bytes  does not load  ", b.when.c_str(),
+                          static_cast<unsigned long long>(b.size));
+        else
+            std::snprintf(line, sizeof line, "%s  %10llu bytes  TV %5d  radio %5d  ", b.when.c_str(),
+                          static_cast<unsigned long long>(b.size), b.tvCount, b.radioCount);
+        std::cout << line << b.path << '\n';
+    }
+    std::cout.flush();
+    return std::cout ? 0 : 1;
 }
 
 }  // namespace
@@ -104,7 +133,11 @@ int main(int argc, char **argv)
         if (command == "dump" && argc == 3)
             return dump(argv[2]);
         if (command == "resave" && argc == 4)
-            return resave(argv[2], argv[3]);
+            return resave(argv[2], argv[3], true);
+        if (command == "resave" && argc == 5 && std::string_view(argv[4]) == "--no-backup")
+            return resave(argv[2], argv[3], false);
+        if (command == "backups" && argc == 3)
+            return backups(argv[2]);
         const std::span<char *const> rest(argv + std::min(argc, 2), argv + argc);
         int status = BadUsage;
         if (command == "export")

@@ -19,10 +19,18 @@ struct CliResult
     std::string out, err;
 };
 
+// The tool keeps its backups under XDG_DATA_HOME: a folder of dir's, never
+// the user's own.
+inline std::string dataHomeOf(const TempDir &dir)
+{
+    return dir.file("data-home");
+}
+
 inline CliResult runFdutool(const TempDir &dir, const std::string &args)
 {
     const std::string out = dir.file("stdout"), err = dir.file("stderr");
-    const std::string command = std::string(VANTREL_BIN_DIR) + "/fdutool " + args + " >'" + out + "' 2>'" + err + "'";
+    const std::string command = "XDG_DATA_HOME='" + dataHomeOf(dir) + "' " + std::string(VANTREL_BIN_DIR) + "/fdutool "
+                                + args + " >'" + out + "' 2>'" + err + "'";
     const int status = std::system(command.c_str());
     CliResult r;
     r.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;

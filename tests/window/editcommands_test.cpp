@@ -540,6 +540,16 @@ private slots:
         }
         QVERIFY(editor.window->isModified());
 
+        if (filterMode) {
+            // The file keeps no transponder without a frequency: the save
+            // refuses the new one until it has one.
+            QVERIFY(!editor.window->fileCommands().save());
+            QCOMPARE(editor.dialogs.errors.size(), 1);
+            QVERIFY(editor.dialogs.errors[0].contains(QStringLiteral("TrTable")));
+            editor.dialogs.errors.clear();
+            db.TrTable.modifyRecord(db.TrTable.findByCode(transponder),
+                                    [](Table::Editor &e) { e.setInt(TrF::Freq, 11000); });
+        }
         QVERIFY(editor.window->fileCommands().save());
         QVERIFY(editor.dialogs.errors.isEmpty());
         vantrel::TDM_7zi reread;

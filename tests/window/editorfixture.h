@@ -50,6 +50,7 @@ public:
         environment.drives = &drives;
         environment.settingsPath = settingsPath();
         environment.associationFolder = QDir(folder).filePath(QStringLiteral("xdg-data"));
+        environment.backupFolder = backupFolder();
         environment.arguments = std::move(arguments);
         window = std::make_unique<TfrmMain>(environment);
         db = std::make_unique<vantrel::TDM_7zi>(&window->display());
@@ -67,6 +68,7 @@ public:
     Editor &operator=(const Editor &) = delete;
 
     QString settingsPath() const { return QDir(m_folder).filePath(QStringLiteral("Vantrel.ini")); }
+    QString backupFolder() const { return QDir(m_folder).filePath(QStringLiteral("backups")); }
 
     // Shows the window and lets the start-up open run.
     void show()

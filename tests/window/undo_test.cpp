@@ -111,6 +111,8 @@ public:
         case 1:
             pickRow(m_db.SatelliteTable);
             run("Add transponder", [&] { edit.TBXItem7Click(); });
+            // A transponder needs a frequency before the file can keep it.
+            typeFrequency();
             break;
         case 2:
         case 3:
@@ -236,6 +238,15 @@ private:
             const bool locked = model->data(lock, Qt::CheckStateRole).toInt() == Qt::Checked;
             model->setData(lock, locked ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
         }
+    }
+
+    void typeFrequency()
+    {
+        auto *model = qobject_cast<TableModel *>(grid(m_editor, "TpDBGrid")->model());
+        const int row = m_db.TrTable.currentRow();
+        if (row < 0 || m_db.TrTable.asInt(TrF::Freq) != 0)
+            return;
+        model->setData(model->index(row, model->columnOfField(QStringLiteral("Freq"))), 10700 + pick(2000), Qt::EditRole);
     }
 
     void chooseFavouriteList()

@@ -75,6 +75,7 @@ private slots:
         QTest::newRow("save") << "SaveItem" << "Сохранить" << "Save" << false;
         QTest::newRow("save as") << "SaveAsItem" << "Сохранить как..." << "Save As..." << false;
         QTest::newRow("flash") << "TBXSubmenuItem3" << "Записать на флешку" << "Записать на флешку" << false;
+        QTest::newRow("backups") << "BackupsItem" << "Резервные копии" << "Backups" << false;
         QTest::newRow("filter") << "FilterItem" << "Фильтр" << "Filter" << false;
         QTest::newRow("view") << "TBXSubmenuItem1" << "Вид" << "View" << true;
         QTest::newRow("about") << "TBXItem9" << "?" << "?" << true;
