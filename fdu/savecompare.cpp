@@ -327,11 +327,20 @@ void Comparer::run()
                                       = svc.isNull() ? timer.asInt(AlarmF::alarmSvcType) : svc.asInt(SvcF::TypCh);
                                   return Value(std::int32_t{kind != 0 ? 1 : 0});
                               }};
-    // The file holds a timer's start and end; the load derives the duration
-    // from them, so it carries nothing of its own to compare.
-    const FieldRule duration{AlarmF::LongTime, Check::Expect, Target::None, [](RecordView timer) {
-                                 const std::int32_t start = timer.asInt(AlarmF::STime);
-                                 const std::int32_t end = timer.asInt(AlarmF::ETime);
+    // The file holds a timer's start and end to the minute: the seconds a
+    // new timer takes from the clock are not the user's and do not count.
+    // The load derives the duration from start and end, so it carries
+    // nothing of its own to compare.
+    const auto toMinute = [](std::int32_t seconds) { return seconds / 60 * 60; };
+    const FieldRule startTime{AlarmF::STime, Check::Expect, Target::None, [toMinute](RecordView timer) {
+                                  return Value(toMinute(timer.asInt(AlarmF::STime)));
+                              }};
+    const FieldRule endTime{AlarmF::ETime, Check::Expect, Target::None, [toMinute](RecordView timer) {
+                                return Value(toMinute(timer.asInt(AlarmF::ETime)));
+                            }};
+    const FieldRule duration{AlarmF::LongTime, Check::Expect, Target::None, [toMinute](RecordView timer) {
+                                 const std::int32_t start = toMinute(timer.asInt(AlarmF::STime));
+                                 const std::int32_t end = toMinute(timer.asInt(AlarmF::ETime));
                                  return Value(end > start ? end - start : 86400 - start + end);
                              }};
 
@@ -356,7 +365,7 @@ void Comparer::run()
                                                    serviceSatellite, caSystem, serviceName, codePage}));
     compareTable(m_saved.AlarmTable, writtenOrder(m_saved.AlarmTable, false), loadedOrder(m_loaded.AlarmTable),
                  valueRules(m_saved.AlarmTable,
-                            {{AlarmF::SvcIdx, Check::Link, Target::Service}, timerKind, duration}));
+                            {{AlarmF::SvcIdx, Check::Link, Target::Service}, timerKind, startTime, endTime, duration}));
     compareGroups();
     compareFavourites();
 }

@@ -311,6 +311,14 @@ TEST_F(SafeSaveTest, DerivedFieldsDoNotStopTheSave)
         e.setInt(SvcF::SatIdx, otherSatellite);
     });
     db.TrTable.modifyRecord(tp, [](Table::Editor &e) { e.setBool(TrF::Used, false); });
+    // A new timer takes the clock's seconds; the file keeps minutes.
+    ASSERT_GT(db.AlarmTable.totalRecordCount(), 0);
+    const RecordView timer = db.AlarmTable.atPosition(1);
+    const std::int32_t start = timer.asInt(AlarmF::STime) / 60 * 60;
+    db.AlarmTable.modifyRecord(timer, [start](Table::Editor &e) {
+        e.setInt(AlarmF::STime, start + 37);
+        e.setInt(AlarmF::ETime, (start + 3600) % 86400 + 12);
+    });
 
     const FduSaveOutcome outcome = save();
     ASSERT_TRUE(outcome.saved()) << outcome.error;
@@ -322,6 +330,7 @@ TEST_F(SafeSaveTest, DerivedFieldsDoNotStopTheSave)
     EXPECT_EQ(loaded.asText(SvcF::CaSystem), CaSystemName(static_cast<std::uint32_t>(caSystemId)));
     EXPECT_NE(loaded.asInt(SvcF::SatIdx), otherSatellite);
     EXPECT_TRUE(back.TrTable.findByCode(loaded.asInt(SvcF::TpIdx)).asBool(TrF::Used));
+    EXPECT_EQ(back.AlarmTable.atPosition(1).asInt(AlarmF::STime), start);
 }
 
 TEST_F(SafeSaveTest, SortedTablesSaveInTheirShownOrder)

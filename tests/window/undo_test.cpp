@@ -305,7 +305,7 @@ private slots:
             // A save in the middle of the history changes nothing of what
             // undo brings back.
             editor.dialogs.saveNames.push_back(QDir(dir.path()).filePath(QStringLiteral("end.fdu")));
-            QVERIFY(editor.window->fileCommands().saveAs());
+            QVERIFY2(editor.window->fileCommands().saveAs(), qPrintable(editor.dialogs.errors.join(QLatin1Char('\n'))));
             const DatabaseState end = stateOf(editor);
 
             while (stack->canUndo())
