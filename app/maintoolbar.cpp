@@ -113,16 +113,24 @@ MainToolbar::MainToolbar(QMainWindow *window)
     m_toolBar->addAction(m_undo);
     m_toolBar->addAction(m_redo);
     m_toolBar->addAction(m_flash);
-    m_toolBar->addAction(m_backups);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_filter);
-    m_toolBar->addAction(m_list);
     m_toolBar->addSeparator();
     m_toolBar->addAction(view);
+    // The occasional tools come last, where a narrow window tucks them
+    // behind the bar's extension button before the daily ones.
+    m_toolBar->addAction(m_backups);
+    m_toolBar->addAction(m_list);
     m_toolBar->addSeparator();
     m_toolBar->addAction(m_about);
     for (QAction *action : {m_open, m_save, m_saveAs, m_undo, m_redo, m_flash, m_backups, m_filter, m_list, view, m_about})
         nameButton(m_toolBar, action);
+    // Undo and Redo are known by their arrows, as in every editor; their
+    // captions stay the buttons' accessible names and hints.
+    for (QAction *iconOnly : {m_undo, m_redo}) {
+        if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(iconOnly)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     for (QAction *withMenu : {m_flash, m_backups, m_list, view}) {
         if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(withMenu)))
             button->setPopupMode(QToolButton::InstantPopup);
