@@ -1,6 +1,7 @@
 #include "reportpanel.h"
 
 #include <QLabel>
+#include <QMainWindow>
 #include <QListWidget>
 #include <QVBoxLayout>
 
@@ -44,8 +45,12 @@ void ReportPanel::showReport(const QString &title, const std::vector<Line> &line
         m_targets.push_back(line.target);
     }
     m_list->addItems(texts);
+    const bool opening = isHidden();
     show();
     raise();
+    // Opened at a few lines' height, so the grids above keep their rows.
+    if (auto *window = qobject_cast<QMainWindow *>(parentWidget()); window != nullptr && opening && !isFloating())
+        window->resizeDocks({this}, {m_title->sizeHint().height() + 8 * fontMetrics().height()}, Qt::Vertical);
 }
 
 int ReportPanel::lineCount() const

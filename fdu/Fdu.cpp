@@ -1,4 +1,5 @@
 #include "Fdu.h"
+#include "oneline.h"
 
 #include <algorithm>
 #include <array>
@@ -51,14 +52,6 @@ constexpr std::array<SectionWriter, 11> SaveWriters{
 std::string systemError(int error)
 {
     return std::strerror(error);
-}
-
-// Messages go to a single-line status or message box.
-std::string oneLine(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    return text;
 }
 
 void releaseImage(std::vector<std::uint8_t> &image)
@@ -226,19 +219,32 @@ std::vector<std::uint8_t> CFdu::BuildImage()
     return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
 }
 
+std::string oneLine(std::string text)
+{
+    std::replace(text.begin(), text.end(), '\n', ' ');
+    std::replace(text.begin(), text.end(), '\r', ' ');
+    return text;
+}
+
+bool CFdu::buildImageInto(std::vector<std::uint8_t> &image, FduSaveOutcome &outcome)
+{
+    try {
+        image = BuildImage();
+        return true;
+    } catch (const std::bad_alloc &) {
+        outcome.result = FduInsufficientMemory;
+    } catch (const std::exception &e) {
+        outcome.error = oneLine(e.what());
+    }
+    return false;
+}
+
 FduSaveOutcome CFdu::Save(const std::string &path)
 {
     FduSaveOutcome outcome;
     std::vector<std::uint8_t> image;
-    try {
-        image = BuildImage();
-    } catch (const std::bad_alloc &) {
-        outcome.result = FduInsufficientMemory;
+    if (!buildImageInto(image, outcome))
         return outcome;
-    } catch (const std::exception &e) {
-        outcome.error = oneLine(e.what());
-        return outcome;
-    }
     try {
         WriteAtomically(systemSaveFiles(), path, image);
     } catch (const std::exception &e) {

@@ -207,6 +207,10 @@ public:
     std::unordered_map<std::int32_t, std::int32_t> TransponderPosition;  // transponder Code -> position written
 
 private:
+    // BuildImage for the saves: false, with the failure in outcome, when
+    // the image cannot be made.
+    bool buildImageInto(std::vector<std::uint8_t> &image, FduSaveOutcome &outcome);
+
     TDM_7zi &m_db;
     FduMessages *m_messages;
     // The file image of the last load, kept for the next one: reading into

@@ -11,6 +11,7 @@
 #include "Fdu.h"
 #include "atomicwrite.h"
 #include "container.h"
+#include "oneline.h"
 #include "savecompare.h"
 #include "savefiles.h"
 
@@ -21,13 +22,6 @@ namespace
 {
 
 constexpr std::size_t LeadInSize = 1024;
-
-std::string oneLine(std::string text)
-{
-    std::replace(text.begin(), text.end(), '\n', ' ');
-    std::replace(text.begin(), text.end(), '\r', ' ');
-    return text;
-}
 
 // What the read-back must match: the bytes written, then the tables those
 // bytes load to.
@@ -68,15 +62,8 @@ FduSaveOutcome CFdu::SaveVerified(const std::string &path, SaveFiles &files)
 {
     FduSaveOutcome outcome;
     std::vector<std::uint8_t> image;
-    try {
-        image = BuildImage();
-    } catch (const std::bad_alloc &) {
-        outcome.result = FduInsufficientMemory;
+    if (!buildImageInto(image, outcome))
         return outcome;
-    } catch (const std::exception &e) {
-        outcome.error = oneLine(e.what());
-        return outcome;
-    }
     try {
         WriteAtomically(files, path, image,
                         [&](const std::string &written) { checkWritten(*this, files, image, written); });
