@@ -41,6 +41,24 @@ int servicePosition(const TDM_7zi &db, const RecordView &entry)
     return db.ServiceTable.positionOf(db.ServiceTable.findByCode(entry.asInt(FavF::Service_Code)));
 }
 
+// What the window's command does to the tables, made on a bare database.
+void deleteBigSatellite(TDM_7zi &db)
+{
+    const std::string where = "SatIdx=" + std::to_string(BigSatellite);
+    db.DeleteTranspondersWhere(where);
+    db.DeleteServicesWhere(where);
+    if (db.SatelliteTable.locate(BigSatellite))
+        db.SatelliteTable.remove();
+}
+
+// Deletes the big satellite as its context menu item does, through the
+// runner, so that the undo step is recorded on the way.
+void runDeleteSatellite(Window &w)
+{
+    w.window->commandRunner().run(QStringLiteral("Delete satellite"),
+                                  [&w] { w.window->editCommands().TBXItem17Click(); });
+}
+
 // Moves the record at stored place `from` above the one at `target`.
 void moveAbove(Table &table, int from, int target)
 {
@@ -68,10 +86,7 @@ void DeleteSatellite(benchmark::State &state)
         const int before = db.ServiceTable.totalRecordCount();
         state.ResumeTiming();
 
-        // Through the runner, as the menu item runs it: the undo step is
-        // recorded on the way.
-        w.window->commandRunner().run(QStringLiteral("Delete satellite"),
-                                      [&w] { w.window->editCommands().TBXItem17Click(); });
+        runDeleteSatellite(w);
         paintNow({&satellites, &transponders, &tv});
 
         if (!satelliteGone(db, before)) {
@@ -92,11 +107,7 @@ void DeleteSatellite_floor(benchmark::State &state)
         const int before = db.ServiceTable.totalRecordCount();
         state.ResumeTiming();
 
-        const std::string where = "SatIdx=" + std::to_string(BigSatellite);
-        db.DeleteTranspondersWhere(where);
-        db.DeleteServicesWhere(where);
-        if (db.SatelliteTable.locate(BigSatellite))
-            db.SatelliteTable.remove();
+        deleteBigSatellite(db);
 
         if (!satelliteGone(db, before)) {
             state.SkipWithError("the satellite and its 10,000 services were not deleted");
@@ -125,8 +136,7 @@ void UndoDeleteSatellite(benchmark::State &state)
         db.SatelliteTable.locate(BigSatellite);
         const int before = db.ServiceTable.totalRecordCount();
         const int entries = db.FavTable.totalRecordCount();
-        w.window->commandRunner().run(QStringLiteral("Delete satellite"),
-                                      [&w] { w.window->editCommands().TBXItem17Click(); });
+        runDeleteSatellite(w);
         QCoreApplication::processEvents();
         if (!satelliteGone(db, before)) {
             state.SkipWithError("the satellite and its 10,000 services were not deleted");
@@ -160,11 +170,7 @@ void UndoDeleteSatellite_floor(benchmark::State &state)
         const int before = db.ServiceTable.totalRecordCount();
         ChangeRecorder recorder(db.recordTables());
         recorder.begin();
-        const std::string where = "SatIdx=" + std::to_string(BigSatellite);
-        db.DeleteTranspondersWhere(where);
-        db.DeleteServicesWhere(where);
-        if (db.SatelliteTable.locate(BigSatellite))
-            db.SatelliteTable.remove();
+        deleteBigSatellite(db);
         const RecordedChanges deletion = recorder.finish();
         state.ResumeTiming();
 
