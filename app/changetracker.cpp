@@ -48,6 +48,7 @@ void ChangeTracker::tableChanged(const vantrel::Table &, const vantrel::TableCha
     case Kind::Removed:
     case Kind::Updated:
     case Kind::Moved:
+    case Kind::Reordered:
         setModified(true);
         break;
     default:  // view changes: filters, sorts, the current record

@@ -20,6 +20,7 @@ inline bool changesCurrentRecord(const vantrel::Table &table, const vantrel::Tab
         return !current.isNull() && current.asInt(0) == change.code;
     }
     case Kind::Moved:
+    case Kind::Reordered:  // the Reset that follows tells
         break;
     }
     return false;

@@ -417,6 +417,7 @@ void TableModel::tableAboutToChange(const Table &, const TableChange &change)
     endPending(std::exchange(m_pending, Pending::None));
     switch (change.kind) {
     case TableChange::Kind::Reset:
+    case TableChange::Kind::Reordered:  // the Reset that follows ends it
         beginResetModel();
         m_pending = Pending::Reset;
         break;
@@ -458,6 +459,8 @@ void TableModel::tableChanged(const Table &, const TableChange &change)
     case TableChange::Kind::Updated:
     case TableChange::Kind::Moved:
         break;
+    case TableChange::Kind::Reordered:
+        return;  // the Reset that follows ends the model's reset
     }
 
     const int oldRow = change.kind == TableChange::Kind::Inserted ? -1 : change.oldRow;

@@ -28,6 +28,13 @@ void RecordedChanges::add(Table &table, const TableChange &change, const std::by
     c.code = change.code;
     c.oldPosition = change.oldPosition;
     c.newPosition = change.newPosition;
+    if (change.kind == Kind::Reordered) {
+        // The order is kept in the image blocks.
+        c.newPosition = static_cast<int>(change.order.size());
+        c.order = keep(reinterpret_cast<const std::byte *>(change.order.data()), change.order.size() * sizeof(int));
+        m_changes.push_back(c);
+        return;
+    }
     const std::size_t size = table.recordSize();
     if (before != nullptr)
         c.before = keep(before, size);
@@ -136,6 +143,24 @@ void RecordedChanges::redoRun(std::size_t first, std::size_t last) const
     table.replayInsertAll(positions, images);
 }
 
+void RecordedChanges::reorder(const Change &c, bool back)
+{
+    std::vector<int> order(static_cast<std::size_t>(c.newPosition));
+    std::memcpy(order.data(), c.order, order.size() * sizeof(int));
+    if (back) {
+        // The record that went to place k+1 came from order[k]: it goes back.
+        std::vector<int> inverse(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k) {
+            const auto from = static_cast<std::size_t>(order[k] - 1);
+            if (from >= inverse.size())
+                throw TableError("the change history is out of step (a new order out of range)");
+            inverse[from] = static_cast<int>(k) + 1;
+        }
+        order.swap(inverse);
+    }
+    c.table->reorderRecords(order);
+}
+
 void RecordedChanges::undo() const
 {
     using Kind = TableChange::Kind;
@@ -161,6 +186,9 @@ void RecordedChanges::undo() const
             break;
         case Kind::Moved:
             c.table->replayMove(c.newPosition, c.oldPosition);
+            break;
+        case Kind::Reordered:
+            reorder(c, true);
             break;
         case Kind::Reset:
         case Kind::CurrentChanged:
@@ -194,6 +222,9 @@ void RecordedChanges::redo() const
             break;
         case Kind::Moved:
             c.table->replayMove(c.oldPosition, c.newPosition);
+            break;
+        case Kind::Reordered:
+            reorder(c, false);
             break;
         case Kind::Reset:
         case Kind::CurrentChanged:

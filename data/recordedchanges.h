@@ -28,6 +28,7 @@ public:
         int newPosition = 0;
         const std::byte *before = nullptr;  // the image before the change (Removed, Updated)
         const std::byte *after = nullptr;  // the image after it (Inserted, Updated)
+        const std::byte *order = nullptr;  // Reordered: the change's order, newPosition ints long
     };
 
     // Adds one change; before and after are record images of table's size,
@@ -54,6 +55,7 @@ public:
 
 private:
     const std::byte *keep(const std::byte *data, std::size_t size);
+    static void reorder(const Change &c, bool back);
     // Where the run of changes like changes[at] ends (exclusive) going
     // forward, or begins going back: long runs of one table's inserts or
     // deletions are replayed in one pass.

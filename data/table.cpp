@@ -251,13 +251,6 @@ void Table::open()
     d->changed(c);
 }
 
-void Table::restartCodes()
-{
-    if (!d->stored.empty())
-        throw TableError("Table '" + d->name + "' still has records; its Codes cannot restart");
-    d->nextCode = 0;
-}
-
 bool Table::isOpen() const
 {
     return d->isOpen;

@@ -106,10 +106,6 @@ public:
     void close();
     void open();
     bool isOpen() const;
-    // Restarts the Code counter at 0, as open() does, on a table without
-    // records (TableError otherwise): a table emptied record by record, so
-    // that the deletions can be taken back, then filled afresh.
-    void restartCodes();
 
     State state() const;
 
@@ -300,6 +296,14 @@ public:
     // sort) and with both positions in 1..totalRecordCount(); returns whether
     // it moved. The cursor stays on the same record.
     bool moveRecord(int from, int to);
+
+    // Gives the stored order a new sequence in one pass: the record at old
+    // position order[k] becomes the (k+1)-th. order must name every
+    // position once (TableError otherwise, and nothing changes). Observers
+    // hear one Reordered change, then the Reset of the rebuilt view; the
+    // current record stays current. No rule fires, so a recorded Reordered
+    // change is replayed through this too.
+    void reorderRecords(const std::vector<int> &order);
 
     // Rebuilds the view from the stored order; the current record stays current
     // when still visible, else the first row becomes current.

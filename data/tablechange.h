@@ -21,6 +21,7 @@ struct TableChange
         , Updated  // a posted record changed: oldRow, newRow (differ when the
                    // change moved it in a sorted view or across the filter), before
         , Moved  // a record changed place in the stored order: positions and rows
+        , Reordered  // the stored order was permuted: order; a Reset of the view follows
         , Reset  // the view was rebuilt (filter, sort, refresh, open, close)
         , CurrentChanged  // another record became current: newRow
     };
@@ -32,6 +33,7 @@ struct TableChange
     int oldRow = -1;  // 0-based row in the current view, -1 = not visible
     int newRow = -1;
     std::vector<std::byte> before;  // record image before an Updated or Removed change
+    std::vector<int> order;  // Reordered: the old stored position of the record now at each place
 };
 
 // Receives every change of a table, including those made while its control

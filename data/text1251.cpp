@@ -30,24 +30,12 @@ constexpr std::array<char16_t, 128> upperHalf = {
     0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
 
-void appendUtf8(std::string &out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
 char encode(char32_t cp)
 {
     if (cp < 0x80)
         return static_cast<char>(cp);
+    if (cp >= 0x0410 && cp <= 0x044F)  // А…я, most of any Russian text
+        return static_cast<char>(0xC0 + (cp - 0x0410));
     for (std::size_t i = 0; i < upperHalf.size(); ++i) {
         if (upperHalf[i] == cp)
             return static_cast<char>(0x80 + i);
@@ -64,11 +52,29 @@ unsigned char byteAt(std::string_view s, std::size_t i)
 
 std::string cp1251ToUtf8(std::string_view bytes)
 {
-    std::string out;
-    out.reserve(bytes.size() * 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const unsigned char b = byteAt(bytes, i);
-        appendUtf8(out, b < 0x80 ? char32_t{b} : char32_t{upperHalf[b - 0x80u]});
+    // Sized exactly first: most names are short, and a string that fits
+    // its inline buffer costs no allocation.
+    std::size_t length = bytes.size();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b >= 0x80)
+            length += upperHalf[b - 0x80u] < 0x800 ? 1 : 2;
+    }
+    std::string out(length, '\0');
+    char *at = out.data();
+    for (const char c : bytes) {
+        const auto b = static_cast<unsigned char>(c);
+        const char32_t cp = b < 0x80 ? char32_t{b} : char32_t{upperHalf[b - 0x80u]};
+        if (cp < 0x80) {
+            *at++ = static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            *at++ = static_cast<char>(0xC0 | (cp >> 6));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            *at++ = static_cast<char>(0xE0 | (cp >> 12));
+            *at++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+            *at++ = static_cast<char>(0x80 | (cp & 0x3F));
+        }
     }
     return out;
 }

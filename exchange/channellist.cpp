@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 
 #include "listflags.h"
@@ -44,19 +46,33 @@ std::size_t utf8Sequence(std::string_view s, std::size_t i)
 // The 1-based line of the first byte that is not UTF-8; 0 when all is UTF-8.
 int firstNonUtf8Line(std::string_view s)
 {
-    int line = 1;
     for (std::size_t i = 0; i < s.size();) {
-        if (static_cast<unsigned char>(s[i]) < 0x80) {
-            line += s[i] == '\n';
-            ++i;
-            continue;
+        // Eight ASCII bytes at a time: most of any list is ASCII.
+        std::uint64_t eight = 0;
+        if (i + sizeof eight <= s.size()) {
+            std::memcpy(&eight, s.data() + i, sizeof eight);
+            if ((eight & 0x8080808080808080ULL) == 0) {
+                i += sizeof eight;
+                continue;
+            }
         }
         const std::size_t n = utf8Sequence(s, i);
         if (n == 0)
-            return line;
+            return 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(i), '\n'));
         i += n;
     }
     return 0;
+}
+
+// Lines in text, counting a last one without its line feed.
+std::size_t lineCount(std::string_view text)
+{
+    std::size_t lines = 0;
+    for (std::size_t at = 0; at < text.size(); ++lines) {
+        const std::size_t end = text.find('\n', at);
+        at = end == std::string_view::npos ? text.size() : end + 1;
+    }
+    return lines;
 }
 
 std::optional<int> parseNumber(std::string_view text)
@@ -273,7 +289,7 @@ ChannelList readChannelList(std::string_view text)
 
     ListReader reader(badLine > 0);
     reader.list.messages = std::move(notes);
-    reader.list.entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    reader.list.entries.reserve(lineCount(text));
     int line = 0;
     std::optional<bool> csv;
     while (!text.empty()) {

@@ -1,8 +1,8 @@
 #include "filediff.h"
 
 #include <algorithm>
-#include <map>
-#include <tuple>
+#include <functional>
+#include <future>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -33,44 +33,53 @@ DiffEntry keyedEntry(DiffRecord record, DiffKind kind, const std::string &key, c
     return e;
 }
 
-// Records of one table by a text key, several per key in stored order.
-using Keyed = std::multimap<std::string, std::string>;  // key -> name (UTF-8)
+// Records of one table by a text key, sorted by key, those sharing a key
+// in stored order.
+struct KeyedRecord
+{
+    std::string key;
+    std::string name;  // UTF-8
+};
+using Keyed = std::vector<KeyedRecord>;
+
+void sortByKey(Keyed &records)
+{
+    std::stable_sort(records.begin(), records.end(),
+                     [](const KeyedRecord &x, const KeyedRecord &y) { return x.key < y.key; });
+}
 
 void diffKeyed(const Keyed &a, const Keyed &b, DiffRecord record, std::vector<DiffEntry> &out)
 {
-    // Paired key by key, as many as both sides have; the rest were added or removed.
-    for (auto it = a.begin(); it != a.end();) {
-        const auto [aFirst, aLast] = a.equal_range(it->first);
-        const auto [bFirst, bLast] = b.equal_range(it->first);
-        auto bIt = bFirst;
-        for (auto aIt = aFirst; aIt != aLast; ++aIt) {
-            if (bIt != bLast)
-                ++bIt;
-            else
-                out.push_back(keyedEntry(record, DiffKind::Removed, aIt->first, aIt->second));
+    // Paired key by key, as many as both sides have; the rest were removed
+    // (all of them first) or added.
+    std::vector<const KeyedRecord *> added;
+    std::size_t i = 0;
+    std::size_t j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (j == b.size() || (i < a.size() && a[i].key < b[j].key)) {
+            out.push_back(keyedEntry(record, DiffKind::Removed, a[i].key, a[i].name));
+            ++i;
+        } else if (i == a.size() || b[j].key < a[i].key) {
+            added.push_back(&b[j++]);
+        } else {
+            ++i;
+            ++j;
         }
-        it = aLast;
     }
-    for (auto it = b.begin(); it != b.end();) {
-        const auto [bFirst, bLast] = b.equal_range(it->first);
-        const auto have = static_cast<std::ptrdiff_t>(a.count(it->first));
-        auto bIt = bFirst;
-        for (std::ptrdiff_t k = 0; k < have && bIt != bLast; ++k)
-            ++bIt;
-        for (; bIt != bLast; ++bIt)
-            out.push_back(keyedEntry(record, DiffKind::Added, bIt->first, bIt->second));
-        it = bLast;
-    }
+    for (const KeyedRecord *r : added)
+        out.push_back(keyedEntry(record, DiffKind::Added, r->key, r->name));
 }
 
 Keyed satellitesOf(const TDM_7zi &db)
 {
     Keyed keyed;
     const Table &t = db.SatelliteTable;
+    keyed.reserve(static_cast<std::size_t>(t.totalRecordCount()));
     for (int p = 1; p <= t.totalRecordCount(); ++p) {
         const RecordView r = t.atPosition(p);
-        keyed.emplace(formatPosition(positionTenths(r.asFloat(SatF::USALS))), cp1251ToUtf8(r.asText(SatF::Name)));
+        keyed.push_back({formatPosition(positionTenths(r.asFloat(SatF::USALS))), cp1251ToUtf8(r.asText(SatF::Name))});
     }
+    sortByKey(keyed);
     return keyed;
 }
 
@@ -84,6 +93,7 @@ Keyed transpondersOf(const TDM_7zi &db)
     }
     Keyed keyed;
     const Table &t = db.TrTable;
+    keyed.reserve(static_cast<std::size_t>(t.totalRecordCount()));
     for (int p = 1; p <= t.totalRecordCount(); ++p) {
         const RecordView r = t.atPosition(p);
         const auto sat = position.find(r.asInt(TrF::SatIdx));
@@ -91,8 +101,9 @@ Keyed transpondersOf(const TDM_7zi &db)
                           + std::to_string(r.asInt(TrF::Freq)) + (r.asInt(TrF::Polar) != 0 ? " H " : " V ")
                           + std::to_string(r.asInt(TrF::Sr)) + " " + std::to_string(r.asInt(TrF::OrgNetId)) + "-"
                           + std::to_string(r.asInt(TrF::TsId));
-        keyed.emplace(std::move(key), cp1251ToUtf8(r.asText(TrF::NetName)));
+        keyed.push_back({std::move(key), cp1251ToUtf8(r.asText(TrF::NetName))});
     }
+    sortByKey(keyed);
     return keyed;
 }
 
@@ -133,10 +144,8 @@ DiffEntry serviceEntry(DiffKind kind, const ServiceInfo &s)
     return e;
 }
 
-void diffServices(const TDM_7zi &a, const TDM_7zi &b, std::vector<DiffEntry> &out)
+void diffServices(const std::vector<ServiceInfo> &as, const std::vector<ServiceInfo> &bs, std::vector<DiffEntry> &out)
 {
-    const std::vector<ServiceInfo> as = catalogServices(a);
-    const std::vector<ServiceInfo> bs = catalogServices(b);
     const ServiceChains<ServiceKey, ServiceKeyHash> bByKey(bs.size(), [&](std::size_t j) { return bs[j].key; });
     std::vector<bool> bTaken(bs.size(), false);
     std::vector<std::ptrdiff_t> partner(as.size(), -1);
@@ -187,34 +196,49 @@ void diffServices(const TDM_7zi &a, const TDM_7zi &b, std::vector<DiffEntry> &ou
             const bool reflagged = old.lock != now.lock || old.skip != now.skip;
             if (!renamed && !moved && !regrouped && !reflagged)
                 continue;
+            // One entry per kind of change, in this order; the key and name
+            // are written once and copied only when there is more than one.
             DiffEntry base = serviceEntry(DiffKind::Moved, now);
             base.oldNumber = old.number;
             base.newNumber = now.number;
-            if (renamed) {
-                DiffEntry e = base;
-                e.kind = DiffKind::Renamed;
-                e.oldName = cp1251ToUtf8(old.name);
-                out.push_back(std::move(e));
-            }
+            const int changes = renamed + moved + regrouped + reflagged;
+            int written = 0;
+            const auto emit = [&](DiffKind kind) -> DiffEntry & {
+                DiffEntry &e = ++written < changes ? out.emplace_back(base) : out.emplace_back(std::move(base));
+                e.kind = kind;
+                return e;
+            };
+            if (renamed)
+                emit(DiffKind::Renamed).oldName = cp1251ToUtf8(old.name);
             if (moved)
-                out.push_back(base);
+                emit(DiffKind::Moved);
             if (regrouped) {
-                DiffEntry e = base;
-                e.kind = DiffKind::GroupsChanged;
+                DiffEntry &e = emit(DiffKind::GroupsChanged);
                 e.oldGroups = old.favIdx & FavouriteGroupBits;
                 e.newGroups = now.favIdx & FavouriteGroupBits;
-                out.push_back(std::move(e));
             }
             if (reflagged) {
-                base.kind = DiffKind::FlagsChanged;
-                base.oldLock = old.lock;
-                base.oldSkip = old.skip;
-                base.newLock = now.lock;
-                base.newSkip = now.skip;
-                out.push_back(std::move(base));
+                DiffEntry &e = emit(DiffKind::FlagsChanged);
+                e.oldLock = old.lock;
+                e.oldSkip = old.skip;
+                e.newLock = now.lock;
+                e.newSkip = now.skip;
             }
         }
     }
+}
+
+// What the comparison reads of one database.
+struct Side
+{
+    Keyed satellites;
+    Keyed transponders;
+    std::vector<ServiceInfo> services;
+};
+
+Side readSide(const TDM_7zi &db)
+{
+    return {satellitesOf(db), transpondersOf(db), catalogServices(db)};
 }
 
 const char *recordName(DiffRecord r)
@@ -269,9 +293,14 @@ std::vector<DiffEntry> diffDatabases(const TDM_7zi &a, const TDM_7zi &b)
     // Every service may move or change; growing the list as it fills would
     // copy it over and over.
     out.reserve(2 * static_cast<std::size_t>(a.ServiceTable.totalRecordCount() + b.ServiceTable.totalRecordCount()));
-    diffKeyed(satellitesOf(a), satellitesOf(b), DiffRecord::Satellite, out);
-    diffKeyed(transpondersOf(a), transpondersOf(b), DiffRecord::Transponder, out);
-    diffServices(a, b, out);
+    // Reading is most of the work: the two sides are read at once, one on
+    // another thread. Only const reads, so one database may be both sides.
+    std::future<Side> readingA = std::async(std::launch::async, readSide, std::cref(a));
+    const Side bSide = readSide(b);
+    const Side aSide = readingA.get();
+    diffKeyed(aSide.satellites, bSide.satellites, DiffRecord::Satellite, out);
+    diffKeyed(aSide.transponders, bSide.transponders, DiffRecord::Transponder, out);
+    diffServices(aSide.services, bSide.services, out);
     return out;
 }
 

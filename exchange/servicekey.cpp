@@ -19,6 +19,21 @@ std::optional<std::int32_t> parseNumber(std::string_view text)
     return value;
 }
 
+void appendNumber(std::string &out, std::int64_t value)
+{
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+void appendPosition(std::string &out, std::int32_t tenths)
+{
+    const std::int64_t magnitude = tenths < 0 ? -static_cast<std::int64_t>(tenths) : tenths;
+    appendNumber(out, magnitude / 10);
+    out += '.';
+    out += static_cast<char>('0' + magnitude % 10);
+    out += tenths < 0 ? 'W' : 'E';
+}
+
 }  // namespace
 
 std::size_t ServiceKeyHash::operator()(const ServiceKey &k) const noexcept
@@ -40,8 +55,9 @@ std::int32_t positionTenths(double usals)
 
 std::string formatPosition(std::int32_t tenths)
 {
-    const std::int64_t magnitude = tenths < 0 ? -static_cast<std::int64_t>(tenths) : tenths;
-    return std::to_string(magnitude / 10) + '.' + std::to_string(magnitude % 10) + (tenths < 0 ? 'W' : 'E');
+    std::string text;
+    appendPosition(text, tenths);
+    return text;
 }
 
 std::optional<std::int32_t> parsePosition(std::string_view text)
@@ -67,10 +83,20 @@ std::optional<std::int32_t> parsePosition(std::string_view text)
 
 std::string formatKey(const ServiceKey &key, bool withPosition)
 {
+    // One allocation: lists and comparisons format a key for each of tens
+    // of thousands of services.
     std::string text;
-    if (withPosition)
-        text = 'S' + formatPosition(key.position) + '-';
-    text += std::to_string(key.onid) + '-' + std::to_string(key.tsid) + '-' + std::to_string(key.sid);
+    text.reserve(48);
+    if (withPosition) {
+        text += 'S';
+        appendPosition(text, key.position);
+        text += '-';
+    }
+    appendNumber(text, key.onid);
+    text += '-';
+    appendNumber(text, key.tsid);
+    text += '-';
+    appendNumber(text, key.sid);
     return text;
 }
 

@@ -1,10 +1,11 @@
 #include "servicerewrite.h"
 
-#include <cstring>
-#include <memory>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
@@ -62,56 +63,107 @@ private:
     std::function<void(Table &)> m_afterScroll;
 };
 
-struct DataField
+std::uint64_t entryKey(std::int32_t group, std::int32_t serviceCode)
 {
-    int field;
-    FieldType type;
-};
-
-std::vector<DataField> dataFields(const Table &table)
-{
-    std::vector<DataField> fields;
-    for (int f = 0; f < table.fieldCount(); ++f) {
-        if (table.fieldDef(f).kind == FieldKind::Data)
-            fields.push_back({f, table.fieldDef(f).type});
-    }
-    return fields;
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(group)) << 32)
+           | static_cast<std::uint32_t>(serviceCode);
 }
 
-void copyDataFields(Table::Editor &e, const RecordView &from, const std::vector<DataField> &fields)
-{
-    for (const auto [f, type] : fields) {
-        switch (type) {
-        case FieldType::Float:
-            e.setFloat(f, from.asFloat(f));
-            break;
-        case FieldType::Boolean:
-            e.setBool(f, from.asBool(f));
-            break;
-        case FieldType::Text:
-            e.setText(f, from.asText(f));
-            break;
-        default:
-            e.setInt(f, from.asInt(f));
-            break;
-        }
-    }
-}
-
+// The favourite entries the masks ask for, in the order a load makes them:
+// by service in stored order, then by group, each entry's N its place in
+// its group. An entry the table has already keeps its record, which is only
+// moved and renumbered; the records of entries no mask asks for any more
+// are given to the entries still missing. Only a surplus is added or
+// removed, so a list that moves every service and changes the groups of
+// many changes the entries where they are instead of making them again.
 void rebuildFavourites(TDM_7zi &db, CFdu &doc)
 {
     Table &favourites = db.FavTable;
-    const TableRebuild rebuild(favourites);
-    // Made afresh, Codes from 0, as a load makes them; emptied record by
-    // record, so that the editor can take the rebuild back.
-    favourites.removeRecords([](const RecordView &) { return true; });
-    favourites.restartCodes();
-    doc.FavCounts.fill(0);
     const Table &services = db.ServiceTable;
+    const TableRebuild rebuild(favourites);
+
+    const int had = favourites.totalRecordCount();
+    std::unordered_map<std::uint64_t, int> positionOf;  // an entry's stored position; the first of duplicates
+    positionOf.reserve(static_cast<std::size_t>(had));
+    for (int p = 1; p <= had; ++p) {
+        const RecordView entry = favourites.atPosition(p);
+        positionOf.emplace(entryKey(entry.asInt(FavF::GroupFav_Code), entry.asInt(FavF::Service_Code)), p);
+    }
+
+    struct Wanted
+    {
+        int position;  // stored position; 0 for an entry still to add
+        std::int32_t group;
+        RecordView service;
+    };
+    std::vector<Wanted> wanted;
+    wanted.reserve(static_cast<std::size_t>(had));
+    std::vector<bool> kept(static_cast<std::size_t>(had) + 1, false);
     for (int p = 1; p <= services.totalRecordCount(); ++p) {
         const RecordView service = services.atPosition(p);
-        ExpandFavourites(doc, service, static_cast<std::uint32_t>(service.asInt(SvcF::FavIdx)) & FavouriteGroupBits);
+        const auto mask = static_cast<std::uint32_t>(service.asInt(SvcF::FavIdx)) & FavouriteGroupBits;
+        for (std::int32_t g = 0; g < FavouriteGroupCount; ++g) {
+            if (!(mask & (1u << g)))
+                continue;
+            const auto it = positionOf.find(entryKey(g, service.asInt(SvcF::Code)));
+            const int position = it != positionOf.end() && !kept[static_cast<std::size_t>(it->second)] ? it->second : 0;
+            kept[static_cast<std::size_t>(position)] = position > 0;
+            wanted.push_back({position, g, service});
+        }
     }
+    int spare = 1;
+    for (Wanted &w : wanted) {
+        while (w.position == 0 && spare <= had) {
+            if (!kept[static_cast<std::size_t>(spare)]) {
+                w.position = spare;
+                kept[static_cast<std::size_t>(spare)] = true;
+            }
+            ++spare;
+        }
+    }
+
+    // Removed record by record and added one by one, so that the editor
+    // can take the rebuild back.
+    favourites.removeRecords([&](const RecordView &entry) {
+        return !kept[static_cast<std::size_t>(favourites.positionOf(entry))];
+    });
+    std::vector<int> afterRemoval(kept.size(), 0);
+    for (std::size_t p = 1, left = 0; p < kept.size(); ++p)
+        afterRemoval[p] = kept[p] ? static_cast<int>(++left) : 0;
+    std::vector<int> order;
+    order.reserve(wanted.size());
+    for (Wanted &w : wanted) {
+        if (w.position > 0) {
+            w.position = afterRemoval[static_cast<std::size_t>(w.position)];
+        } else {
+            ExpandFavourites(doc, w.service, 1u << w.group);
+            w.position = favourites.totalRecordCount();
+        }
+        order.push_back(w.position);
+    }
+    favourites.reorderRecords(order);
+
+    // Without a filter or sort the rows are the new stored order.
+    doc.FavCounts.fill(0);
+    std::size_t next = 0;
+    favourites.rewriteRows([&](Table::Editor &e) {
+        const Wanted &w = wanted[next++];
+        const RecordView now = e.view();
+        const std::int32_t n = ++doc.FavCounts[static_cast<std::size_t>(w.group)];
+        const std::int32_t serviceCode = w.service.asInt(SvcF::Code);
+        const std::int32_t kind = w.service.asInt(SvcF::TypCh);
+        const std::string satName = db.satNameCache(w.service.asInt(SvcF::SatIdx));
+        if (now.asInt(FavF::N) == n && now.asInt(FavF::GroupFav_Code) == w.group
+            && now.asInt(FavF::Service_Code) == serviceCode && now.asInt(FavF::TypCh) == kind
+            && now.asText(FavF::SatName) == satName)
+            return false;
+        e.setInt(FavF::N, n);
+        e.setInt(FavF::GroupFav_Code, w.group);
+        e.setInt(FavF::Service_Code, serviceCode);
+        e.setInt(FavF::TypCh, kind);
+        e.setText(FavF::SatName, satName);
+        return true;
+    });
 }
 
 }  // namespace
@@ -121,27 +173,31 @@ void rewriteServices(TDM_7zi &db, CFdu &doc, const std::vector<ServicePlacement>
     Table &services = db.ServiceTable;
     {
         const TableRebuild rebuild(services);
-        // The records are copied out first: the new ones take their Codes.
-        const std::size_t size = services.recordSize();
-        const auto images = std::make_unique_for_overwrite<std::byte[]>(size * order.size());
-        for (std::size_t i = 0; i < order.size(); ++i)
-            std::memcpy(images.get() + i * size, order[i].record.data(), size);
-        services.removeRecords([](const RecordView &) { return true; });
-        services.restartCodes();
-        const std::vector<DataField> fields = dataFields(services);
+        // The records stay where they are in memory and only their order
+        // changes, so nothing is copied and nothing is allocated per record.
+        std::vector<int> places;
+        places.reserve(order.size());
+        for (const ServicePlacement &place : order)
+            places.push_back(services.positionOf(place.record));
+        services.reorderRecords(places);
+        // Without a filter or sort the rows are the new stored order.
+        std::size_t next = 0;
         int tvCount = 0;
         int radioCount = 0;
-        for (std::size_t i = 0; i < order.size(); ++i) {
-            const RecordView image(&services, images.get() + i * size);
-            const ServicePlacement &place = order[i];
-            services.appendRecord([&](Table::Editor &e) {
-                copyDataFields(e, image, fields);
-                e.setInt(SvcF::N, image.asInt(SvcF::TypCh) != 0 ? ++tvCount : ++radioCount);
-                e.setInt(SvcF::FavIdx, static_cast<std::int32_t>(place.favIdx));
-                e.setBool(SvcF::IsLock, place.lock);
-                e.setBool(SvcF::IsSkip, place.skip);
-            });
-        }
+        services.rewriteRows([&](Table::Editor &e) {
+            const ServicePlacement &place = order[next++];
+            const RecordView now = e.view();
+            const int n = now.asInt(SvcF::TypCh) != 0 ? ++tvCount : ++radioCount;
+            const auto favIdx = static_cast<std::int32_t>(place.favIdx);
+            if (now.asInt(SvcF::N) == n && now.asInt(SvcF::FavIdx) == favIdx && now.asBool(SvcF::IsLock) == place.lock
+                && now.asBool(SvcF::IsSkip) == place.skip)
+                return false;
+            e.setInt(SvcF::N, n);
+            e.setInt(SvcF::FavIdx, favIdx);
+            e.setBool(SvcF::IsLock, place.lock);
+            e.setBool(SvcF::IsSkip, place.skip);
+            return true;
+        });
     }
     rebuildFavourites(db, doc);
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <random>
 
 #include "changerecorder.h"
@@ -41,12 +43,13 @@ void expectViewSettled(Table &t)
 
 // One random edit of the kinds the editor makes: appends (with their
 // defaults), deletions one by one and in bulk, field edits through post
-// and through modifyRecord, moves in the stored order.
+// and through modifyRecord, moves in the stored order, a new stored order
+// for every record at once.
 void randomEdit(Table &t, std::mt19937 &rng)
 {
     const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const int total = t.totalRecordCount();
-    switch (pick(7)) {
+    switch (pick(8)) {
     case 0:
     case 1:
         addTr(t, "n" + std::to_string(pick(100)), pick(50), pick(3));
@@ -77,6 +80,13 @@ void randomEdit(Table &t, std::mt19937 &rng)
             t.modifyRecord(t.atPosition(1 + pick(total)), [freq](Table::Editor &e) { e.setInt(Sat, freq % 3); });
         }
         break;
+    case 6: {
+        std::vector<int> order(static_cast<std::size_t>(total));
+        std::iota(order.begin(), order.end(), 1);
+        std::shuffle(order.begin(), order.end(), rng);
+        t.reorderRecords(order);
+        break;
+    }
     default:
         if (total > 1 && !t.isSorted())
             t.moveRecord(1 + pick(total), 1 + pick(total));
@@ -173,6 +183,33 @@ TEST(Replay, AnUpdateTakesBackOnlyTheFieldsItChanged)
     changes.undo();
     EXPECT_EQ(10, t->atPosition(1).asInt(Freq));
     EXPECT_EQ(7, t->atPosition(1).asInt(N));
+}
+
+TEST(Replay, ANewStoredOrderMovesEveryRecordOrNone)
+{
+    std::unique_ptr<Table> t = makeTrTable();
+    for (int i = 0; i < 4; ++i)
+        addTr(*t, "tp" + std::to_string(i), 10 - i, 0);  // codes 0..3
+    t->setSort("Freq", false);
+    ASSERT_TRUE(t->locate(2));
+    NotificationLog log;
+    t->addObserver(&log);
+
+    for (const std::vector<int> &wrong : {std::vector<int>{1, 2, 3}, {1, 2, 3, 3}, {0, 1, 2, 3}, {1, 2, 3, 5}})
+        EXPECT_THROW(t->reorderRecords(wrong), TableError);
+    EXPECT_EQ(storedCodes(*t), (std::vector<std::int32_t>{0, 1, 2, 3}));
+    EXPECT_TRUE(log.entries.empty());
+
+    t->reorderRecords({3, 1, 4, 2});
+    EXPECT_EQ(storedCodes(*t), (std::vector<std::int32_t>{2, 0, 3, 1}));
+    for (int p = 1; p <= 4; ++p)
+        EXPECT_EQ(t->positionOf(t->atPosition(p)), p);
+    EXPECT_EQ(viewCodes(*t), (std::vector<std::int32_t>{3, 2, 1, 0}));  // the sort still rules the view
+    EXPECT_EQ(t->asInt(Code), 2);
+    ASSERT_EQ(log.done(TableChange::Kind::Reordered).size(), 1u);
+    EXPECT_EQ(log.done(TableChange::Kind::Reordered)[0].order, (std::vector<int>{3, 1, 4, 2}));
+    EXPECT_EQ(log.done(TableChange::Kind::Reset).size(), 1u);
+    t->removeObserver(&log);
 }
 
 TEST(Replay, ATableOutOfStepWithTheRecordIsRefused)

@@ -1,0 +1,42 @@
+// A new stored order for every record at once: applying a channel list
+// sorts tens of thousands of services, which one move at a time would
+// shift the whole table for each.
+#include "tableimpl.h"
+
+namespace vantrel
+{
+
+void Table::reorderRecords(const std::vector<int> &order)
+{
+    d->postPending();
+    const std::size_t count = d->stored.size();
+    if (order.size() != count)
+        throw TableError("Table '" + d->name + "': a new order of " + std::to_string(order.size())
+                         + " places for " + std::to_string(count) + " records");
+    std::vector<bool> named(count, false);
+    for (const int position : order) {
+        if (position < 1 || static_cast<std::size_t>(position) > count || named[static_cast<std::size_t>(position - 1)])
+            throw TableError("Table '" + d->name + "': a new order naming position " + std::to_string(position)
+                             + " twice or out of range");
+        named[static_cast<std::size_t>(position - 1)] = true;
+    }
+
+    if (count == 0)
+        return;
+
+    TableChange c;
+    c.kind = TableChange::Kind::Reordered;
+    c.order = order;
+    d->aboutToChange(c);
+    std::vector<std::uint32_t> stored(count);
+    for (std::size_t k = 0; k < count; ++k)
+        stored[k] = d->stored[static_cast<std::size_t>(order[k] - 1)];
+    d->stored.swap(stored);
+    for (std::size_t k = 0; k < count; ++k)
+        d->indexById[d->stored[k]] = static_cast<std::int32_t>(k);
+    d->numberedUpTo = count;
+    d->changed(c);
+    refresh();
+}
+
+}  // namespace vantrel
