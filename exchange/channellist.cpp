@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <deque>
+#include <future>
+#include <iterator>
 
 #include "listflags.h"
 #include "servicecatalog.h"
@@ -269,6 +271,54 @@ private:
     std::deque<std::string> m_unescaped;  // its quoted fields that held doubled quotes
 };
 
+// Lists this long are read in two halves at once.
+constexpr std::size_t TwoHalvesFrom = 256 * 1024;
+
+// Each line of text without its line end; a carriage return before the
+// line feed is left out too.
+template <typename EachLine>
+void forEachLine(std::string_view text, EachLine eachLine)
+{
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view current = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (current.ends_with('\r'))
+            current.remove_suffix(1);
+        if (!eachLine(current))
+            return;
+    }
+}
+
+// csv when the first line that is not blank starts with a comma; nothing
+// when every line is blank.
+std::optional<bool> csvFormat(std::string_view text)
+{
+    std::optional<bool> csv;
+    forEachLine(text, [&csv](std::string_view line) {
+        if (trimmed(line).empty())
+            return true;
+        csv = line.front() == ',';
+        return false;
+    });
+    return csv;
+}
+
+// Reads the lines of text into reader, the first of them numbered line.
+void readLines(ListReader &reader, std::string_view text, int line, bool csv)
+{
+    forEachLine(text, [&](std::string_view current) {
+        ++line;
+        if (!trimmed(current).empty()) {
+            if (csv)
+                reader.csvLine(line - 1, current);
+            else
+                reader.txtLine(line - 1, current);
+        }
+        return true;
+    });
+}
+
 }  // namespace
 
 ChannelList readChannelList(std::string_view text)
@@ -289,28 +339,37 @@ ChannelList readChannelList(std::string_view text)
 
     ListReader reader(badLine > 0);
     reader.list.messages = std::move(notes);
-    reader.list.entries.reserve(lineCount(text));
-    int line = 0;
-    std::optional<bool> csv;
-    while (!text.empty()) {
-        ++line;
-        const std::size_t end = text.find('\n');
-        std::string_view current = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        if (current.ends_with('\r'))
-            current.remove_suffix(1);
-        if (trimmed(current).empty())
-            continue;
-        if (!csv)
-            csv = current.front() == ',';
-        if (*csv)
-            reader.csvLine(line, current);
-        else
-            reader.txtLine(line, current);
-    }
-    if (!csv)
+    const std::optional<bool> csv = csvFormat(text);
+    if (!csv) {
         reader.list.messages.push_back({0, "the list is empty"});
-    return std::move(reader.list);
+        return std::move(reader.list);
+    }
+    const std::size_t middle = text.size() >= TwoHalvesFrom ? text.find('\n', text.size() / 2) : std::string_view::npos;
+    if (middle == std::string_view::npos) {
+        reader.list.entries.reserve(lineCount(text));
+        readLines(reader, text, 1, *csv);
+        return std::move(reader.list);
+    }
+    // Every line is read on its own, so the second half goes to another
+    // thread and its entries and messages follow the first half's.
+    const std::string_view first = text.substr(0, middle + 1);
+    const std::string_view second = text.substr(middle + 1);
+    const std::size_t firstLines = lineCount(first);
+    ListReader secondReader(badLine > 0);
+    std::future<void> readingSecond = std::async(std::launch::async, [&] {
+        secondReader.list.entries.reserve(lineCount(second));
+        readLines(secondReader, second, 1 + static_cast<int>(firstLines), *csv);
+    });
+    // Room for the second half's entries too, which are about as many.
+    reader.list.entries.reserve(2 * firstLines + 16);
+    readLines(reader, first, 1, *csv);
+    readingSecond.get();
+    ChannelList &list = reader.list;
+    list.entries.insert(list.entries.end(), std::make_move_iterator(secondReader.list.entries.begin()),
+                        std::make_move_iterator(secondReader.list.entries.end()));
+    list.messages.insert(list.messages.end(), std::make_move_iterator(secondReader.list.messages.begin()),
+                         std::make_move_iterator(secondReader.list.messages.end()));
+    return std::move(list);
 }
 
 ChannelList channelListOf(const TDM_7zi &db)

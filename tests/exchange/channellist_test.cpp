@@ -124,4 +124,49 @@ TEST(ChannelListRead, EncodingsAndEmptyLists)
     }
 }
 
+// A long list is read in two halves at once: every line keeps its number,
+// entries and messages stay in the order of the lines, blank lines and
+// Windows-1251 text count as in a short list.
+TEST(ChannelListRead, ALongListReadsAsItsLinesSay)
+{
+    for (const bool cp1251 : {false, true}) {
+        SCOPED_TRACE(cp1251 ? "Windows-1251" : "UTF-8");
+        std::string text;
+        std::vector<int> badLines;
+        const int lines = 12000;  // about 600 KiB
+        for (int line = 1; line <= lines; ++line) {
+            if (line % 1000 == 500) {
+                text += ",x,,S13.0E-1-2-3,\"bad\",DST0,\r\n";
+                badLines.push_back(line);
+            } else if (line % 997 == 0) {
+                text += "\n";
+            } else {
+                const std::string name = cp1251 ? vantrel::utf8ToCp1251("Канал ") : std::string("Канал ");
+                text += "," + std::to_string(line) + ",,S13.0E-1-2-" + std::to_string(line) + ",\"" + name
+                        + std::to_string(line) + "\",DST0,1\n";
+            }
+        }
+        const ChannelList list = readChannelList(text);
+        std::vector<int> messageLines;
+        for (const vantrel::ListMessage &m : list.messages)
+            messageLines.push_back(m.line);
+        if (cp1251) {
+            ASSERT_FALSE(messageLines.empty());
+            EXPECT_EQ(messageLines.front(), 1);  // not UTF-8: read as Windows-1251
+            messageLines.erase(messageLines.begin());
+        }
+        EXPECT_EQ(messageLines, badLines);
+        const std::size_t blank = lines / 997;
+        ASSERT_EQ(list.entries.size(), lines - badLines.size() - blank);
+        int previous = 0;
+        for (const vantrel::ListEntry &e : list.entries) {
+            EXPECT_GT(e.line, previous);
+            previous = e.line;
+            ASSERT_EQ(e.number, e.line);
+            ASSERT_EQ(e.key->key.sid, e.line);
+            ASSERT_EQ(e.name, vantrel::utf8ToCp1251("Канал " + std::to_string(e.line)));
+        }
+    }
+}
+
 }  // namespace
