@@ -1,11 +1,28 @@
 #include "documentio.h"
 
+#include <array>
+
 #include "DataModule_7zi.h"
 #include "backups.h"
 #include "savefiles.h"
 
 namespace vantrel
 {
+
+namespace
+{
+
+// A save starts from a clean document, but the favourite groups' counts
+// are the open document's own: no writer recounts them, and the next
+// entry added to a group is numbered after its count.
+void resetForSave(CFdu &doc)
+{
+    const std::array<int, 16> favCounts = doc.FavCounts;
+    doc.Reset();
+    doc.FavCounts = favCounts;
+}
+
+}  // namespace
 
 FduLoadOutcome OpenFduFile(TDM_7zi &db, CFdu &doc, const std::string &path)
 {
@@ -22,7 +39,7 @@ FduSaveOutcome SaveFduFile(TDM_7zi &db, CFdu &doc, const std::string &path)
 {
     db.ClearFilters();
     db.DetachControls();
-    doc.Reset();
+    resetForSave(doc);
     const FduSaveOutcome outcome = doc.Save(path);
     db.AttachControls();
     return outcome;
@@ -45,7 +62,7 @@ FduSaveOutcome SaveFduFileSafely(TDM_7zi &db, CFdu &doc, const std::string &path
     }
     db.ClearFilters();
     db.DetachControls();
-    doc.Reset();
+    resetForSave(doc);
     const FduSaveOutcome saved = doc.SaveVerified(path, files);
     db.AttachControls();
     outcome.result = saved.result;
