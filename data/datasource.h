@@ -44,6 +44,9 @@ private:
     void tableAboutToChange(const Table &table, const TableChange &change) override;
     void tableChanged(const Table &table, const TableChange &change) override;
     void tableDetached(const Table &table) override;
+    // Only while it passes changes on to someone; otherwise the Reset that
+    // ends a suspension is all its listeners need.
+    bool followsEachChange() const override { return m_table != nullptr && passing(*m_table) && !m_listeners.empty(); }
     bool passing(const Table &table) const;
     void stopFollowing();
     void sendReset();

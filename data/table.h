@@ -266,7 +266,8 @@ public:
     // modifyRows for a pass that keeps every record's Code, such as a reader
     // completing the records it has posted. edit returns whether it wrote
     // anything and may change the table only through its Editor. Where
-    // nobody observes the table, no record is pending and the view is the
+    // no observer follows each change (TableObserver::followsEachChange), no
+    // record is pending and the view is the
     // stored order, each record is written where it lies, saving the copy
     // and commit per record; the table ends as modifyRows would leave it.
     // Otherwise it is modifyRows. Throws TableError when edit changes a

@@ -80,7 +80,7 @@ int Table::Impl::removeMarked(const std::vector<bool> &marked)
         std::byte *const data = record(v.id);
         c.code = codeOf(data);
         c.oldPosition = v.position;
-        if (observed())
+        if (followed())
             c.before.assign(data, data + layout.recordSize());
         indexById[v.id] = -1;
         codes.erase(c.code, v.id);

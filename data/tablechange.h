@@ -51,6 +51,11 @@ public:
     // the Reset that ends it, a view shows no rows, because the rows it
     // showed may be gone without a step it could apply.
     virtual void tableDetached(const Table &) {}
+    // Whether the observer wants to hear each change as it happens. One
+    // that would only wait for the next Reset (nobody listens behind it, or
+    // the table's controls are suspended) says no, and where no observer
+    // says yes a pass over many records may write them in place unheard.
+    virtual bool followsEachChange() const { return true; }
 };
 
 }  // namespace vantrel

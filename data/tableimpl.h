@@ -199,7 +199,7 @@ struct Table::Impl
         // Nobody to tell, the view in stored order and a cursor on a record:
         // a change that keeps the Code keeps the record's row, so it is only
         // copied in (a pass over a whole table, as a load makes, takes no more).
-        if (codeOf(newImage) == codeOf(target) && !observed() && !sorter && !filterActive()
+        if (codeOf(newImage) == codeOf(target) && !followed() && !sorter && !filterActive()
             && current != nullptr) {
             std::memcpy(target, newImage, layout.recordSize());
             raiseCounter(codeOf(newImage));
@@ -300,6 +300,15 @@ struct Table::Impl
     void detached();  // control updates have just become suspended
     void dropBlankedObservers();
     bool observed() const { return !observers.empty(); }
+    // Some observer wants each change with its images (see TableObserver).
+    bool followed() const
+    {
+        for (const TableObserver *o : observers) {
+            if (o != nullptr && o->followsEachChange())
+                return true;
+        }
+        return false;
+    }
     TableChange currentChange(int newRow) const;
 
     // --- lookups ---

@@ -7,10 +7,10 @@ namespace vantrel
 
 void Table::rewriteRows(const std::function<bool(Editor &)> &edit)
 {
-    // Observers need an Updated change with the image before, a sort or a
-    // filter may move the record, and a pending edit must take the change
-    // too: all of that is modifyRows' work.
-    if (d->observed() || d->state != State::Browse || d->sorter || d->filterActive()) {
+    // Observers that follow each change need an Updated change with the
+    // image before, a sort or a filter may move the record, and a pending
+    // edit must take the change too: all of that is modifyRows' work.
+    if (d->followed() || d->state != State::Browse || d->sorter || d->filterActive()) {
         modifyRows(edit);
         return;
     }

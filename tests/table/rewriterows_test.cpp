@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "datasource.h"
 #include "tablefixture.h"
 
 namespace vantrel::test
@@ -126,6 +127,42 @@ TEST(RewriteRows, EndsAsModifyRowsWithTheSameEdit)
         }
         if (v.observed) {
             EXPECT_FALSE(seenRewrite.done(TableChange::Kind::Updated).empty());
+        }
+    }
+}
+
+// A data source observes its table for the grids behind it. With nobody
+// behind it, or while the table's controls are suspended, it needs no
+// change but the Reset that ends the suspension, and the pass stays the
+// fast one; a grid behind it hears every record the pass changes.
+TEST(RewriteRows, ADataSourceHearsEachChangeOnlyWhenSomeoneListens)
+{
+    for (const bool listening : {false, true}) {
+        for (const bool suspended : {false, true}) {
+            SCOPED_TRACE(std::string(listening ? "listening" : "nobody listening")
+                         + (suspended ? ", suspended" : ""));
+            const std::unique_ptr<Table> t = makeTrTable();
+            for (const auto &[name, freq, sat] :
+                 {std::tuple{"d", 400, 1}, {"b", 200, 2}, {"c", 300, 1}, {"a", 100, 1}, {"e", 500, 2}})
+                addTr(*t, name, freq, sat);
+            DataSource source("source", t.get());
+            NotificationLog grid;
+            if (listening)
+                source.addListener(&grid);
+            if (suspended)
+                t->disableControls();
+
+            t->rewriteRows(rename);
+            if (suspended)
+                t->enableControls();
+
+            EXPECT_EQ(t->findByCode(3).asText(Name), "ra");
+            EXPECT_EQ(t->findByCode(3).asInt(Freq), 900);
+            const std::vector<TableChange> updates = grid.done(TableChange::Kind::Updated);
+            ASSERT_EQ(updates.size(), listening && !suspended ? 3u : 0u);
+            for (const TableChange &c : updates)
+                EXPECT_EQ(RecordView(t.get(), c.before.data()).asInt(Code), c.code);
+            EXPECT_EQ(grid.done(TableChange::Kind::Reset).size(), listening && suspended ? 1u : 0u);
         }
     }
 }
