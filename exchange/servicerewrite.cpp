@@ -1,15 +1,16 @@
 #include "servicerewrite.h"
 
+#include <bit>
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
 #include "servicecatalog.h"
+#include "servicechains.h"
 
 namespace vantrel
 {
@@ -82,13 +83,17 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
     const Table &services = db.ServiceTable;
     const TableRebuild rebuild(favourites);
 
+    // The entries the table has, by group and service; the first of
+    // duplicates leads.
     const int had = favourites.totalRecordCount();
-    std::unordered_map<std::uint64_t, int> positionOf;  // an entry's stored position; the first of duplicates
-    positionOf.reserve(static_cast<std::size_t>(had));
-    for (int p = 1; p <= had; ++p) {
-        const RecordView entry = favourites.atPosition(p);
-        positionOf.emplace(entryKey(entry.asInt(FavF::GroupFav_Code), entry.asInt(FavF::Service_Code)), p);
-    }
+    const ServiceChains<std::uint64_t> entries(static_cast<std::size_t>(had), [&favourites](std::size_t i) {
+        const RecordView entry = favourites.atPosition(static_cast<int>(i) + 1);
+        return entryKey(entry.asInt(FavF::GroupFav_Code), entry.asInt(FavF::Service_Code));
+    });
+    std::size_t wantedCount = 0;
+    for (int p = 1; p <= services.totalRecordCount(); ++p)
+        wantedCount += static_cast<std::size_t>(
+            std::popcount(static_cast<std::uint32_t>(services.atPosition(p).asInt(SvcF::FavIdx)) & FavouriteGroupBits));
 
     struct Wanted
     {
@@ -97,7 +102,7 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
         RecordView service;
     };
     std::vector<Wanted> wanted;
-    wanted.reserve(static_cast<std::size_t>(had));
+    wanted.reserve(wantedCount);
     std::vector<bool> kept(static_cast<std::size_t>(had) + 1, false);
     for (int p = 1; p <= services.totalRecordCount(); ++p) {
         const RecordView service = services.atPosition(p);
@@ -105,8 +110,9 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
         for (std::int32_t g = 0; g < FavouriteGroupCount; ++g) {
             if (!(mask & (1u << g)))
                 continue;
-            const auto it = positionOf.find(entryKey(g, service.asInt(SvcF::Code)));
-            const int position = it != positionOf.end() && !kept[static_cast<std::size_t>(it->second)] ? it->second : 0;
+            const std::size_t first = entries.first(entryKey(g, service.asInt(SvcF::Code)));
+            const int position
+                = first != NoService && !kept[first + 1] ? static_cast<int>(first) + 1 : 0;
             kept[static_cast<std::size_t>(position)] = position > 0;
             wanted.push_back({position, g, service});
         }
