@@ -1,28 +1,11 @@
 #include "documentio.h"
 
-#include <array>
-
 #include "DataModule_7zi.h"
 #include "backups.h"
 #include "savefiles.h"
 
 namespace vantrel
 {
-
-namespace
-{
-
-// A save starts from a clean document, but the favourite groups' counts
-// are the open document's own: no writer recounts them, and the next
-// entry added to a group is numbered after its count.
-void resetForSave(CFdu &doc)
-{
-    const std::array<int, 16> favCounts = doc.FavCounts;
-    doc.Reset();
-    doc.FavCounts = favCounts;
-}
-
-}  // namespace
 
 FduLoadOutcome OpenFduFile(TDM_7zi &db, CFdu &doc, const std::string &path)
 {
@@ -39,7 +22,7 @@ FduSaveOutcome SaveFduFile(TDM_7zi &db, CFdu &doc, const std::string &path)
 {
     db.ClearFilters();
     db.DetachControls();
-    resetForSave(doc);
+    doc.Reset();
     const FduSaveOutcome outcome = doc.Save(path);
     db.AttachControls();
     return outcome;
@@ -62,7 +45,7 @@ FduSaveOutcome SaveFduFileSafely(TDM_7zi &db, CFdu &doc, const std::string &path
     }
     db.ClearFilters();
     db.DetachControls();
-    resetForSave(doc);
+    doc.Reset();
     const FduSaveOutcome saved = doc.SaveVerified(path, files);
     db.AttachControls();
     outcome.result = saved.result;

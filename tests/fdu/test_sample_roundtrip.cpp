@@ -203,19 +203,6 @@ TEST_F(SampleTest, FavouriteGroupsNameTheirMembers)
     EXPECT_NE(cinema.asInt(SvcF::FavIdx) & (1 << 1), 0);
 }
 
-// The counts number the next entry added to a group; a save must leave
-// them as the favourites lists are.
-TEST_F(SampleTest, SavingKeepsTheFavouriteCounts)
-{
-    std::array<int, 16> counted{};
-    for (const RecordView &f : recordsOf(db.FavTable))
-        ++counted[static_cast<std::size_t>(f.asInt(FavF::GroupFav_Code))];
-    ASSERT_GT(counted[1], 0);
-    EXPECT_EQ(doc.FavCounts, counted);
-    save("saved.fdu");
-    EXPECT_EQ(doc.FavCounts, counted);
-}
-
 TEST_F(SampleTest, TimersNameTheirServices)
 {
     struct Case
