@@ -162,13 +162,13 @@ bool ListCommands::compareWithFile()
 
 void ListCommands::checkDocument()
 {
-    const std::vector<vantrel::Finding> findings = vantrel::checkDatabase(m_db, m_doc);
+    const std::vector<vantrel::Finding> findings = vantrel::checkDatabase(m_db);
     std::vector<ReportPanel::Line> lines;
     lines.reserve(findings.size());
     for (const vantrel::Finding &f : findings) {
         ReportPanel::Line line;
         line.text = fromUtf8(vantrel::formatFindings({f})).trimmed();
-        if (f.position > 0 && f.table != "document") {
+        if (f.position > 0) {
             line.target.table = f.table;
             line.target.code = f.code;
         }

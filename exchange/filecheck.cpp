@@ -69,9 +69,8 @@ std::array<bool, 256> makeShownAsIs()
 class Checker
 {
 public:
-    Checker(const TDM_7zi &db, const CFdu &doc)
+    explicit Checker(const TDM_7zi &db)
         : m_db(db)
-        , m_doc(doc)
     {
     }
 
@@ -98,15 +97,6 @@ private:
             if (nameField >= 0)
                 f.name = cp1251ToUtf8(r.asText(nameField));
         }
-        f.text = std::move(text);
-        m_findings.push_back(std::move(f));
-    }
-
-    void addDocument(Severity severity, std::string text)
-    {
-        Finding f;
-        f.severity = severity;
-        f.table = "document";
         f.text = std::move(text);
         m_findings.push_back(std::move(f));
     }
@@ -209,7 +199,6 @@ private:
         for (int p = 1; p <= services.totalRecordCount(); ++p)
             servicePosition.emplace(services.atPosition(p).asInt(SvcF::Code), p);
         std::set<std::pair<std::int32_t, std::int32_t>> entries;  // service Code, group
-        std::array<int, FavouriteGroupCount> counted{};
         for (int p = 1; p <= favourites.totalRecordCount(); ++p) {
             const RecordView e = favourites.atPosition(p);
             const std::int32_t group = e.asInt(FavF::GroupFav_Code);
@@ -219,7 +208,6 @@ private:
                 add(Severity::Error, favourites, p, where + ": no mask bit holds this group");
                 continue;
             }
-            ++counted[static_cast<std::size_t>(group)];
             if (!entries.emplace(code, group).second)
                 add(Severity::Error, favourites, p, where + " is there twice");
             const auto s = servicePosition.find(code);
@@ -241,12 +229,6 @@ private:
                     add(Severity::Error, services, p,
                         "FavIdx holds group " + std::to_string(g) + " but the group has no entry for it", SvcF::Name);
             }
-        }
-        for (std::size_t g = 0; g < counted.size(); ++g) {
-            if (m_doc.FavCounts[g] != counted[g])
-                addDocument(Severity::Error, "FavCounts of group " + std::to_string(g) + " is "
-                                                 + std::to_string(m_doc.FavCounts[g]) + ", the group has "
-                                                 + std::to_string(counted[g]) + " entries");
         }
     }
 
@@ -273,7 +255,6 @@ private:
     }
 
     const TDM_7zi &m_db;
-    const CFdu &m_doc;
     std::vector<Finding> m_findings;
 };
 
@@ -289,9 +270,9 @@ const char *severityName(Severity s)
 
 }  // namespace
 
-std::vector<Finding> checkDatabase(const TDM_7zi &db, const CFdu &doc)
+std::vector<Finding> checkDatabase(const TDM_7zi &db)
 {
-    return Checker(db, doc).run();
+    return Checker(db).run();
 }
 
 std::string formatFindings(const std::vector<Finding> &findings)

@@ -7,7 +7,6 @@
 namespace vantrel
 {
 
-class CFdu;
 class TDM_7zi;
 
 enum class Severity : std::uint8_t
@@ -17,11 +16,11 @@ enum class Severity : std::uint8_t
     , Info
 };
 
-// One finding of the check, about one record (position 0: a whole table or the document).
+// One finding of the check, about one record (position 0: a whole table).
 struct Finding
 {
     Severity severity = Severity::Info;
-    std::string table;  // "ServiceTable", "FavTable", …, or "document"
+    std::string table;  // "ServiceTable", "FavTable", …
     int position = 0;  // 1-based stored position in the table
     std::int32_t code = 0;  // the record's Code
     std::string name;  // UTF-8; empty when the record has none
@@ -31,10 +30,10 @@ struct Finding
 // Checks the loaded database: services whose transponder or satellite is
 // missing or whose satellite is not their transponder's, transponders
 // without satellite or without services, services sharing a key,
-// favourite entries out of step with the masks and counts, names the
+// favourite entries out of step with the masks, names the
 // receiver's character set cannot show, table sizes at or past what the
 // format holds.
-std::vector<Finding> checkDatabase(const TDM_7zi &db, const CFdu &doc);
+std::vector<Finding> checkDatabase(const TDM_7zi &db);
 
 std::string formatFindings(const std::vector<Finding> &findings);
 bool hasErrors(const std::vector<Finding> &findings);

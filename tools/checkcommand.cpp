@@ -21,7 +21,7 @@ int checkCommand(std::span<char *const> args)
         CFdu doc(db);
         if (!openForTool(db, doc, args[0]))
             return 2;
-        const std::vector<Finding> findings = checkDatabase(db, doc);
+        const std::vector<Finding> findings = checkDatabase(db);
         if (!writeText("", formatFindings(findings)))
             return 2;
         return hasErrors(findings) ? 1 : 0;

@@ -29,7 +29,7 @@ std::string describe(const std::vector<Finding> &findings)
 TEST_F(Check, TheStandardFileHasOnlyTheSharedKeyWithItsName)
 {
     build(standardChannels());
-    const std::vector<Finding> findings = checkDatabase(db, doc);
+    const std::vector<Finding> findings = checkDatabase(db);
     ASSERT_EQ(findings.size(), 1u) << describe(findings);
     const Finding &f = findings[0];
     EXPECT_EQ(f.severity, Severity::Warning);
@@ -79,11 +79,8 @@ TEST_F(Check, EachDamageGivesItsFinding)
                  e.setInt(FavF::Service_Code, db.ServiceTable.atPosition(1).asInt(SvcF::Code));
                  e.setInt(FavF::TypCh, 1);
              });
-             ++doc.FavCounts[0];
          },
          Severity::Error, "FavTable", 9, "twice"},
-        {"count out of step", [this] { doc.FavCounts[3] = 2; }, Severity::Error, "document", 0,
-         "group 3 is 2, the group has 0"},
         {"name the receiver cannot show",
          [this] {
              db.ServiceTable.modifyRecord(db.ServiceTable.atPosition(3), [](Table::Editor &e) {
@@ -108,7 +105,7 @@ TEST_F(Check, EachDamageGivesItsFinding)
     for (const Case &c : cases) {
         open(path);
         c.damage();
-        const std::vector<Finding> findings = checkDatabase(db, doc);
+        const std::vector<Finding> findings = checkDatabase(db);
         const auto found = std::find_if(findings.begin(), findings.end(), [&](const Finding &f) {
             return f.severity == c.severity && f.table == c.table && f.position == c.position
                    && f.text.find(c.text) != std::string::npos;
