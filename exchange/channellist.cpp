@@ -149,8 +149,9 @@ bool csvFields(std::string_view line, std::vector<std::string_view> &fields, std
 // conversion. Half the names of a list are Cyrillic, so this is most of them.
 std::string listNameToCp1251(std::string_view text)
 {
+    // Not reserved: most names fit the string's own buffer once converted,
+    // while their UTF-8 form would not.
     std::string out;
-    out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
