@@ -70,19 +70,28 @@ std::uint64_t entryKey(std::int32_t group, std::int32_t serviceCode)
            | static_cast<std::uint32_t>(serviceCode);
 }
 
-// The favourite entries the masks ask for, in the order a load makes them:
-// by service in stored order, then by group, each entry's N its place in
-// its group. An entry the table has already keeps its record, which is only
-// moved and renumbered; the records of entries no mask asks for any more
-// are given to the entries still missing. Only a surplus is added or
-// removed, so a list that moves every service and changes the groups of
-// many changes the entries where they are instead of making them again.
-void rebuildFavourites(TDM_7zi &db, CFdu &doc)
+// A favourite entry a mask asks for, and the stored position of the record
+// that is to hold it; 0 while it has none.
+struct WantedEntry
 {
-    Table &favourites = db.FavTable;
-    const Table &services = db.ServiceTable;
-    const TableRebuild rebuild(favourites);
+    int position;
+    std::int32_t group;
+    RecordView service;
+};
 
+struct EntryPlan
+{
+    std::vector<WantedEntry> wanted;  // in the order a load makes them
+    std::vector<bool> kept;  // by stored position (from 1): the record holds a wanted entry
+};
+
+// The entries the masks ask for: by service in stored order, then by
+// group. An entry the table has already keeps its record; the records of
+// entries no mask asks for any more are given to the entries still
+// missing. Entries left without a record are to be added, records left
+// without an entry to be removed.
+EntryPlan planEntries(const Table &favourites, const Table &services)
+{
     // The entries the table has, by group and service; the first of
     // duplicates leads.
     const int had = favourites.totalRecordCount();
@@ -95,15 +104,9 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
         wantedCount += static_cast<std::size_t>(
             std::popcount(static_cast<std::uint32_t>(services.atPosition(p).asInt(SvcF::FavIdx)) & FavouriteGroupBits));
 
-    struct Wanted
-    {
-        int position;  // stored position; 0 for an entry still to add
-        std::int32_t group;
-        RecordView service;
-    };
-    std::vector<Wanted> wanted;
-    wanted.reserve(wantedCount);
-    std::vector<bool> kept(static_cast<std::size_t>(had) + 1, false);
+    EntryPlan plan;
+    plan.wanted.reserve(wantedCount);
+    plan.kept.assign(static_cast<std::size_t>(had) + 1, false);
     for (int p = 1; p <= services.totalRecordCount(); ++p) {
         const RecordView service = services.atPosition(p);
         const auto mask = static_cast<std::uint32_t>(service.asInt(SvcF::FavIdx)) & FavouriteGroupBits;
@@ -111,49 +114,32 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
             if (!(mask & (1u << g)))
                 continue;
             const std::size_t first = entries.first(entryKey(g, service.asInt(SvcF::Code)));
-            const int position
-                = first != NoService && !kept[first + 1] ? static_cast<int>(first) + 1 : 0;
-            kept[static_cast<std::size_t>(position)] = position > 0;
-            wanted.push_back({position, g, service});
+            const int position = first != NoService && !plan.kept[first + 1] ? static_cast<int>(first) + 1 : 0;
+            plan.kept[static_cast<std::size_t>(position)] = position > 0;
+            plan.wanted.push_back({position, g, service});
         }
     }
     int spare = 1;
-    for (Wanted &w : wanted) {
+    for (WantedEntry &w : plan.wanted) {
         while (w.position == 0 && spare <= had) {
-            if (!kept[static_cast<std::size_t>(spare)]) {
+            if (!plan.kept[static_cast<std::size_t>(spare)]) {
                 w.position = spare;
-                kept[static_cast<std::size_t>(spare)] = true;
+                plan.kept[static_cast<std::size_t>(spare)] = true;
             }
             ++spare;
         }
     }
+    return plan;
+}
 
-    // Removed record by record and added one by one, so that the editor
-    // can take the rebuild back.
-    favourites.removeRecords([&](const RecordView &entry) {
-        return !kept[static_cast<std::size_t>(favourites.positionOf(entry))];
-    });
-    std::vector<int> afterRemoval(kept.size(), 0);
-    for (std::size_t p = 1, left = 0; p < kept.size(); ++p)
-        afterRemoval[p] = kept[p] ? static_cast<int>(++left) : 0;
-    std::vector<int> order;
-    order.reserve(wanted.size());
-    for (Wanted &w : wanted) {
-        if (w.position > 0) {
-            w.position = afterRemoval[static_cast<std::size_t>(w.position)];
-        } else {
-            ExpandFavourites(doc, w.service, 1u << w.group);
-            w.position = favourites.totalRecordCount();
-        }
-        order.push_back(w.position);
-    }
-    favourites.reorderRecords(order);
-
-    // Without a filter or sort the rows are the new stored order.
+// Writes each row's entry: the rows are the wanted entries in order. N
+// counts each group from 1, as FavCounts then hold.
+void writeEntries(TDM_7zi &db, CFdu &doc, const std::vector<WantedEntry> &wanted)
+{
     doc.FavCounts.fill(0);
     std::size_t next = 0;
-    favourites.rewriteRows([&](Table::Editor &e) {
-        const Wanted &w = wanted[next++];
+    db.FavTable.rewriteRows([&](Table::Editor &e) {
+        const WantedEntry &w = wanted[next++];
         const RecordView now = e.view();
         const std::int32_t n = ++doc.FavCounts[static_cast<std::size_t>(w.group)];
         const std::int32_t serviceCode = w.service.asInt(SvcF::Code);
@@ -170,6 +156,39 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
         e.setText(FavF::SatName, satName);
         return true;
     });
+}
+
+// The favourite entries made again from the masks as a load makes them,
+// changing the records where they are: a list that moves every service and
+// changes the groups of many adds or removes only a surplus.
+void rebuildFavourites(TDM_7zi &db, CFdu &doc)
+{
+    Table &favourites = db.FavTable;
+    const TableRebuild rebuild(favourites);
+    EntryPlan plan = planEntries(favourites, db.ServiceTable);
+
+    // Removed record by record and added one by one, so that the editor
+    // can take the rebuild back.
+    favourites.removeRecords([&](const RecordView &entry) {
+        return !plan.kept[static_cast<std::size_t>(favourites.positionOf(entry))];
+    });
+    std::vector<int> afterRemoval(plan.kept.size(), 0);
+    for (std::size_t p = 1, left = 0; p < plan.kept.size(); ++p)
+        afterRemoval[p] = plan.kept[p] ? static_cast<int>(++left) : 0;
+    std::vector<int> order;
+    order.reserve(plan.wanted.size());
+    for (WantedEntry &w : plan.wanted) {
+        if (w.position > 0) {
+            w.position = afterRemoval[static_cast<std::size_t>(w.position)];
+        } else {
+            ExpandFavourites(doc, w.service, 1u << w.group);
+            w.position = favourites.totalRecordCount();
+        }
+        order.push_back(w.position);
+    }
+    favourites.reorderRecords(order);
+    // Without a filter or sort the rows are now the wanted entries in order.
+    writeEntries(db, doc, plan.wanted);
 }
 
 }  // namespace
