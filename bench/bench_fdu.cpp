@@ -199,16 +199,23 @@ bool loadedWhole(benchmark::State &state, TDM_7zi &db, const vantrel::FduLoadOut
     return true;
 }
 
-void Load(benchmark::State &state)
+// The maximum file opened whole into db, or the benchmark skipped.
+bool openMaxFile(benchmark::State &state, TDM_7zi &db, CFdu &doc)
 {
-    MaxFile &file = maxFile();
+    const MaxFile &file = maxFile();
     if (!file.error.empty()) {
         state.SkipWithError(file.error.c_str());
-        return;
+        return false;
     }
+    return loadedWhole(state, db, vantrel::OpenFduFile(db, doc, file.path));
+}
+
+void Load(benchmark::State &state)
+{
+    const MaxFile &file = maxFile();
     TDM_7zi db;
     CFdu doc(db);
-    if (!loadedWhole(state, db, vantrel::OpenFduFile(db, doc, file.path)))
+    if (!openMaxFile(state, db, doc))
         return;
     for (auto _ : state) {
         const vantrel::FduLoadOutcome outcome = vantrel::OpenFduFile(db, doc, file.path);
@@ -243,14 +250,10 @@ void Load_floor(benchmark::State &state)
 
 void Save(benchmark::State &state)
 {
-    MaxFile &file = maxFile();
-    if (!file.error.empty()) {
-        state.SkipWithError(file.error.c_str());
-        return;
-    }
+    const MaxFile &file = maxFile();
     TDM_7zi db;
     CFdu doc(db);
-    if (!loadedWhole(state, db, vantrel::OpenFduFile(db, doc, file.path)))
+    if (!openMaxFile(state, db, doc))
         return;
     for (auto _ : state) {
         const vantrel::FduSaveOutcome outcome = vantrel::SaveFduFile(db, doc, file.savePath);
@@ -269,14 +272,10 @@ void Save(benchmark::State &state)
 // compare; its floor is the plain Save above.
 void SaveVerified(benchmark::State &state)
 {
-    MaxFile &file = maxFile();
-    if (!file.error.empty()) {
-        state.SkipWithError(file.error.c_str());
-        return;
-    }
+    const MaxFile &file = maxFile();
     TDM_7zi db;
     CFdu doc(db);
-    if (!loadedWhole(state, db, vantrel::OpenFduFile(db, doc, file.path)))
+    if (!openMaxFile(state, db, doc))
         return;
     vantrel::SafeSaveOptions options;
     options.backup = false;  // a backup is a copy of the file, not part of the check

@@ -216,25 +216,35 @@ bool parseEntry(CFdu &doc, std::span<const std::uint8_t> region, int depth, Infl
 
 // The root's packed sub-blocks, as ParseBlock would inflate them, up to as
 // much output as one of them may claim: more would only hold memory.
-std::vector<InflateAhead::Job> inflateJobs(ByteReader r, std::size_t count)
+// Calls visit(i, offset) for each used entry of a container's table, in
+// order, until the table ends, its bytes run out or visit returns false.
+template <typename Visit>
+void forEachEntry(ByteReader r, std::size_t count, Visit visit)
 {
-    std::vector<InflateAhead::Job> jobs;
-    std::uint64_t claimed = 0;
     for (std::size_t i = 0; i < count && i < MaxEntries; ++i) {
         const std::size_t entry = TableOffset + EntrySize * i;
         if (!r.has(entry, 8))
-            break;
+            return;
         const std::uint32_t offset = r.u32(entry + 4);
-        if (offset == FreeEntry)
-            continue;
+        if (offset != FreeEntry && !visit(i, offset))
+            return;
+    }
+}
+
+std::vector<InflateAhead::Job> inflateJobs(const ByteReader &r, std::size_t count)
+{
+    std::vector<InflateAhead::Job> jobs;
+    std::uint64_t claimed = 0;
+    forEachEntry(r, count, [&](std::size_t i, std::uint32_t offset) {
         const std::optional<Framed> block = frame(r.tail(offset));
         if (!block || !inflatable(block->header))
-            continue;
+            return true;
         claimed += block->header.check;
         if (claimed > MaxUnpackedLength)
-            break;
+            return false;
         jobs.push_back({i, block->data, block->header.check, block->header.id == ServiceNameBlockId});
-    }
+        return true;
+    });
     return jobs;
 }
 
@@ -295,19 +305,14 @@ bool WalkContainer(CFdu &doc, const Block &block, int depth)
         if (jobs.size() > 1)
             ahead.emplace(std::move(jobs));
     }
-    for (std::size_t i = 0; i < count && i < MaxEntries; ++i) {
-        const std::size_t entry = TableOffset + EntrySize * i;
-        if (!r.has(entry, 8))
-            break;
-        const std::uint32_t offset = r.u32(entry + 4);
-        if (offset == FreeEntry)
-            continue;
+    forEachEntry(r, count, [&](std::size_t i, std::uint32_t offset) {
         // A rejected sub-block is skipped; the rest of the container still loads.
         const std::span<const std::uint8_t> region = r.tail(offset);
         const bool accepted = parseEntry(doc, region, depth + 1, ahead ? &*ahead : nullptr, i);
         if (depth == 0)
             doc.RootBlocks.push_back(reportEntry(static_cast<int>(i), offset, region, accepted));
-    }
+        return true;
+    });
     doc.ResolveServiceNames();
     return true;
 }
