@@ -34,15 +34,15 @@ bool namesFduFile(const QString &path)
     return path.endsWith(QStringLiteral(".fdu"), Qt::CaseInsensitive);
 }
 
+}  // namespace
+
 // Another receiver file, loaded beside the opened one; its messages go
 // nowhere, its failure is in the outcome.
-struct OtherFile
+struct ListCommands::OtherFile
 {
     vantrel::TDM_7zi db;
     vantrel::CFdu doc{db};
 };
-
-}  // namespace
 
 ListCommands::ListCommands(vantrel::TDM_7zi &db, vantrel::CFdu &doc, CommandRunner &runner, ReportPanel &panel,
                            std::function<void()> showPageFilter, QObject *parent)
@@ -53,6 +53,16 @@ ListCommands::ListCommands(vantrel::TDM_7zi &db, vantrel::CFdu &doc, CommandRunn
     , m_panel(panel)
     , m_showPageFilter(std::move(showPageFilter))
 {
+}
+
+bool ListCommands::openOther(OtherFile &other, const QString &path)
+{
+    const vantrel::FduLoadOutcome outcome = vantrel::OpenFduFile(other.db, other.doc, path.toStdString());
+    if (!outcome.loaded())
+        m_runner.dialogs().showError(path + QStringLiteral(": ")
+                                     + fromUtf8(outcome.message.empty() ? vantrel::CFdu::ResultMessage(outcome.result)
+                                                                        : outcome.message));
+    return outcome.loaded();
 }
 
 QString ListCommands::documentFolder() const
@@ -93,13 +103,8 @@ bool ListCommands::applyList()
     vantrel::ChannelList list;
     if (namesFduFile(path)) {
         OtherFile other;
-        const vantrel::FduLoadOutcome outcome = vantrel::OpenFduFile(other.db, other.doc, path.toStdString());
-        if (!outcome.loaded()) {
-            m_runner.dialogs().showError(path + QStringLiteral(": ") + fromUtf8(outcome.message.empty()
-                                                                                   ? vantrel::CFdu::ResultMessage(outcome.result)
-                                                                                   : outcome.message));
+        if (!openOther(other, path))
             return false;
-        }
         list = vantrel::channelListOf(other.db);
     } else {
         QFile file(path);
@@ -123,13 +128,8 @@ bool ListCommands::compareWithFile()
     if (path.isEmpty())
         return false;
     OtherFile other;
-    const vantrel::FduLoadOutcome outcome = vantrel::OpenFduFile(other.db, other.doc, path.toStdString());
-    if (!outcome.loaded()) {
-        m_runner.dialogs().showError(path + QStringLiteral(": ")
-                                     + fromUtf8(outcome.message.empty() ? vantrel::CFdu::ResultMessage(outcome.result)
-                                                                        : outcome.message));
+    if (!openOther(other, path))
         return false;
-    }
     // What changed from that file to the opened document: every line but
     // a removal names a record the document has.
     const std::vector<vantrel::DiffEntry> diff = vantrel::diffDatabases(other.db, m_db);

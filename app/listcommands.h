@@ -37,7 +37,11 @@ public:
     void checkDocument();  // "Проверка"
 
 private:
+    struct OtherFile;
     QString documentFolder() const;
+    // Loads another receiver file beside the opened one; false, with the
+    // reason shown, when it does not load.
+    bool openOther(OtherFile &other, const QString &path);
 
     vantrel::TDM_7zi &m_db;
     vantrel::CFdu &m_doc;
