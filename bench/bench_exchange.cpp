@@ -149,10 +149,39 @@ void ExportJson(benchmark::State &state)
     exportAs(state, vantrel::ExportFormat::Json);
 }
 
-// Reading the list and applying it. The reversed list and the file's own
-// order take turns, so every iteration moves every service and changes
-// half the flags.
+// An owner's apply: the file just opened, the list read and applied. Only
+// reading and applying the list are timed; the file is opened again before
+// each iteration, so every apply moves every service, changes half the
+// flags and adds favourite entries.
 void Apply(benchmark::State &state)
+{
+    TDM_7zi db;
+    CFdu doc(db);
+    if (!load(state, db, doc))
+        return;
+    const MaxFile &file = maxFile();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const bool loaded = vantrel::OpenFduFile(db, doc, file.path).loaded();
+        state.ResumeTiming();
+        if (!loaded) {
+            state.SkipWithError("a load failed");
+            break;
+        }
+        const vantrel::ApplySummary summary
+            = vantrel::applyChannelList(db, doc, vantrel::readChannelList(file.reversed));
+        if (!summary.changed || summary.unmatchedInFile != 0) {
+            state.SkipWithError("the list did not reorder the whole file");
+            break;
+        }
+    }
+}
+
+// Lists applied one after another while the file stays open: the reversed
+// list and the file's own order take turns. A table keeps the slots of
+// records it removed until the file is opened again, so every other apply
+// writes its added favourite entries to memory the process never touched.
+void ApplyAgain(benchmark::State &state)
 {
     TDM_7zi db;
     CFdu doc(db);
@@ -199,6 +228,8 @@ BENCHMARK(ExportJson)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadFloor)->Name("ExportJson_floor")->Unit(benchmark::kMillisecond);
 BENCHMARK(Apply)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadFloor)->Name("Apply_floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(ApplyAgain)->Unit(benchmark::kMillisecond);
+BENCHMARK(loadFloor)->Name("ApplyAgain_floor")->Unit(benchmark::kMillisecond);
 BENCHMARK(Diff)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadFloor)->Name("Diff_floor")->Unit(benchmark::kMillisecond);
 
@@ -208,6 +239,7 @@ int main(int argc, char **argv)
     addComparison({"Export", "", 1, 2.0, 0.0});
     addComparison({"ExportJson", "", 1, 2.0, 0.0});
     addComparison({"Apply", "", 1, 2.0, 0.0});
+    addComparison({"ApplyAgain", "", 1, 0.0, 0.0});
     addComparison({"Diff", "", 1, 2.0, 0.0});
     return vantrel::bench::runBenchmarks(argc, argv);
 }

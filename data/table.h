@@ -237,6 +237,16 @@ public:
     // not set. Throws TableError when no record is pending.
     class Editor;
     Editor pendingEditor();
+    // Appends count records at the end of the stored order in one pass,
+    // without afterInsert or the post rules: for a rebuild that writes
+    // every value itself. Each record starts zero-filled with the next Code
+    // of the counter; fill(k, editor) writes the k-th (from 0) and may
+    // change any field but Code. Observers hear one Inserted change per
+    // record in order (row -1), then one Reset of the rebuilt view; the
+    // current record stays current. Throws TableError, with nothing
+    // appended, when a record is pending, fill changes a Code or the Codes
+    // would run out; what fill throws leaves the table as it was too.
+    void appendRecords(int count, const std::function<void(int, Editor &)> &fill);
 
     // Appends a whole record in one step, for callers that bring every value
     // at once (the file readers): append() with its rules and

@@ -10,7 +10,6 @@
 #include "DataModule_7zi.h"
 #include "Fdu.h"
 #include "servicecatalog.h"
-#include "servicechains.h"
 
 namespace vantrel
 {
@@ -64,12 +63,6 @@ private:
     std::function<void(Table &)> m_afterScroll;
 };
 
-std::uint64_t entryKey(std::int32_t group, std::int32_t serviceCode)
-{
-    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(group)) << 32)
-           | static_cast<std::uint32_t>(serviceCode);
-}
-
 // A favourite entry a mask asks for, and the stored position of the record
 // that is to hold it; 0 while it has none.
 struct WantedEntry
@@ -92,13 +85,20 @@ struct EntryPlan
 // without an entry to be removed.
 EntryPlan planEntries(const Table &favourites, const Table &services)
 {
-    // The entries the table has, by group and service; the first of
-    // duplicates leads.
+    // The entries the table has, chained by the stored position of their
+    // service: each service leads to its first entry, each entry to the
+    // next of the same service, so the first of duplicates leads. Service
+    // Codes are unique, and a service has few entries, so this needs no
+    // hashing and a walk of a chain is short.
     const int had = favourites.totalRecordCount();
-    const ServiceChains<std::uint64_t> entries(static_cast<std::size_t>(had), [&favourites](std::size_t i) {
-        const RecordView entry = favourites.atPosition(static_cast<int>(i) + 1);
-        return entryKey(entry.asInt(FavF::GroupFav_Code), entry.asInt(FavF::Service_Code));
-    });
+    std::vector<int> firstEntry(static_cast<std::size_t>(services.totalRecordCount()) + 1, 0);
+    std::vector<int> nextEntry(static_cast<std::size_t>(had) + 1, 0);
+    for (int e = had; e >= 1; --e) {
+        const int owner = services.positionOf(services.findByCode(favourites.atPosition(e).asInt(FavF::Service_Code)));
+        if (owner == 0)
+            continue;
+        nextEntry[static_cast<std::size_t>(e)] = std::exchange(firstEntry[static_cast<std::size_t>(owner)], e);
+    }
     std::size_t wantedCount = 0;
     for (int p = 1; p <= services.totalRecordCount(); ++p)
         wantedCount += static_cast<std::size_t>(
@@ -113,8 +113,10 @@ EntryPlan planEntries(const Table &favourites, const Table &services)
         for (std::int32_t g = 0; g < FavouriteGroupCount; ++g) {
             if (!(mask & (1u << g)))
                 continue;
-            const std::size_t first = entries.first(entryKey(g, service.asInt(SvcF::Code)));
-            const int position = first != NoService && !plan.kept[first + 1] ? static_cast<int>(first) + 1 : 0;
+            int first = firstEntry[static_cast<std::size_t>(p)];
+            while (first != 0 && favourites.atPosition(first).asInt(FavF::GroupFav_Code) != g)
+                first = nextEntry[static_cast<std::size_t>(first)];
+            const int position = first != 0 && !plan.kept[static_cast<std::size_t>(first)] ? first : 0;
             plan.kept[static_cast<std::size_t>(position)] = position > 0;
             plan.wanted.push_back({position, g, service});
         }
@@ -167,25 +169,23 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
     const TableRebuild rebuild(favourites);
     EntryPlan plan = planEntries(favourites, db.ServiceTable);
 
-    // Removed record by record and added one by one, so that the editor
-    // can take the rebuild back.
+    // Removed and added in one pass each, with a change per record, so that
+    // the editor can take the rebuild back. A new record only needs to
+    // exist: writeEntries gives it its values.
     favourites.removeRecords([&](const RecordView &entry) {
         return !plan.kept[static_cast<std::size_t>(favourites.positionOf(entry))];
     });
     std::vector<int> afterRemoval(plan.kept.size(), 0);
     for (std::size_t p = 1, left = 0; p < plan.kept.size(); ++p)
         afterRemoval[p] = plan.kept[p] ? static_cast<int>(++left) : 0;
+    int added = favourites.totalRecordCount();
     std::vector<int> order;
     order.reserve(plan.wanted.size());
     for (WantedEntry &w : plan.wanted) {
-        if (w.position > 0) {
-            w.position = afterRemoval[static_cast<std::size_t>(w.position)];
-        } else {
-            ExpandFavourites(doc, w.service, 1u << w.group);
-            w.position = favourites.totalRecordCount();
-        }
+        w.position = w.position > 0 ? afterRemoval[static_cast<std::size_t>(w.position)] : ++added;
         order.push_back(w.position);
     }
+    favourites.appendRecords(added - favourites.totalRecordCount(), [](int, Table::Editor &) {});
     favourites.reorderRecords(order);
     // Without a filter or sort the rows are now the wanted entries in order.
     writeEntries(db, doc, plan.wanted);
@@ -225,6 +225,7 @@ void rewriteServices(TDM_7zi &db, CFdu &doc, const std::vector<ServicePlacement>
         });
     }
     rebuildFavourites(db, doc);
+
 }
 
 }  // namespace vantrel

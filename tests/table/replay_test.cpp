@@ -44,12 +44,12 @@ void expectViewSettled(Table &t)
 // One random edit of the kinds the editor makes: appends (with their
 // defaults), deletions one by one and in bulk, field edits through post
 // and through modifyRecord, moves in the stored order, a new stored order
-// for every record at once.
+// for every record at once, records appended in one pass.
 void randomEdit(Table &t, std::mt19937 &rng)
 {
     const auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
     const int total = t.totalRecordCount();
-    switch (pick(8)) {
+    switch (pick(9)) {
     case 0:
     case 1:
         addTr(t, "n" + std::to_string(pick(100)), pick(50), pick(3));
@@ -87,6 +87,13 @@ void randomEdit(Table &t, std::mt19937 &rng)
         t.reorderRecords(order);
         break;
     }
+    case 7:
+        t.appendRecords(1 + pick(4), [&](int k, Table::Editor &e) {
+            e.setText(Name, "b" + std::to_string(k));
+            e.setInt(Freq, pick(50));
+            e.setInt(Sat, pick(3));
+        });
+        break;
     default:
         if (total > 1 && !t.isSorted())
             t.moveRecord(1 + pick(total), 1 + pick(total));
