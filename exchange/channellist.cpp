@@ -108,39 +108,48 @@ bool csvFields(std::string_view line, std::vector<std::string_view> &fields, std
 {
     fields.clear();
     unescaped.clear();
-    std::size_t i = 0;
+    // One plain scan: the fields are short, so a search call for each
+    // separator would cost more than it saves.
+    const char *const end = line.data() + line.size();
+    const char *at = line.data();
     while (true) {
         std::string_view field;
-        if (i < line.size() && line[i] == '"') {
-            const std::size_t begin = ++i;
+        const bool quoted = at != end && *at == '"';
+        if (quoted) {
+            const char *piece = ++at;  // the text since the last doubled quote
             std::string *written = nullptr;
             while (true) {
-                const std::size_t quote = line.find('"', i);
-                if (quote == std::string_view::npos)
+                const char *quote = piece;
+                while (quote != end && *quote != '"')
+                    ++quote;
+                if (quote == end)
                     return false;
-                const bool doubled = quote + 1 < line.size() && line[quote + 1] == '"';
+                const bool doubled = quote + 1 != end && quote[1] == '"';
                 if (doubled && written == nullptr)
-                    written = &unescaped.emplace_back(line.substr(begin, quote - begin));
-                else if (written != nullptr)
-                    written->append(line.substr(i, quote - i));
+                    written = &unescaped.emplace_back();
+                if (written != nullptr)
+                    written->append(piece, quote);
                 if (doubled) {
                     *written += '"';
-                    i = quote + 2;
+                    piece = quote + 2;
                     continue;
                 }
-                field = written != nullptr ? std::string_view(*written) : line.substr(begin, quote - begin);
-                i = quote + 1;
+                field = written != nullptr ? std::string_view(*written)
+                                           : std::string_view(piece, static_cast<std::size_t>(quote - piece));
+                at = quote + 1;
                 break;
             }
         }
-        const std::size_t comma = line.find(',', i);
+        const char *comma = at;
+        while (comma != end && *comma != ',')
+            ++comma;
         // Text after a closing quote (there should be none) is left out.
-        if (field.data() == nullptr)
-            field = line.substr(i, comma == std::string_view::npos ? std::string_view::npos : comma - i);
+        if (!quoted)
+            field = std::string_view(at, static_cast<std::size_t>(comma - at));
         fields.push_back(field);
-        if (comma == std::string_view::npos)
+        if (comma == end)
             return true;
-        i = comma + 1;
+        at = comma + 1;
     }
 }
 
@@ -170,15 +179,19 @@ std::string listNameToCp1251(std::string_view text)
     return out;
 }
 
+// Reads lines into entries one after another from out, which has room for
+// one entry per line.
 class ListReader
 {
 public:
-    explicit ListReader(bool cp1251)
+    ListReader(bool cp1251, ListEntry *out)
         : m_cp1251(cp1251)
+        , m_out(out)
     {
     }
 
-    ChannelList list;
+    std::vector<ListMessage> messages;
+    std::size_t count() const { return m_count; }
 
     void csvLine(int line, std::string_view text)
     {
@@ -198,7 +211,7 @@ public:
         else if (source.starts_with("DSR"))
             entry.kind = ListKind::Radio;
         else if (!source.empty())
-            list.messages.push_back({line, "unknown source \"" + std::string(source) + "\"; TV or radio not known"});
+            messages.push_back({line, "unknown source \"" + std::string(source) + "\"; TV or radio not known"});
         // A line without the flags column says nothing about them; an empty
         // column says the service is in no group, neither locked nor skipped.
         if (f.size() > 6) {
@@ -209,10 +222,10 @@ public:
                 entry.lock = flags->lock;
                 entry.skip = flags->skip;
             } else {
-                list.messages.push_back({line, "unknown flags \"" + std::string(f[6]) + "\"; the service keeps its own"});
+                messages.push_back({line, "unknown flags \"" + std::string(f[6]) + "\"; the service keeps its own"});
             }
         }
-        list.entries.push_back(std::move(entry));
+        add(std::move(entry));
     }
 
     void txtLine(int line, std::string_view text)
@@ -234,11 +247,12 @@ public:
             rest = rest.substr(0, last);
         }
         entry.name = name(rest);
-        list.entries.push_back(std::move(entry));
+        add(std::move(entry));
     }
 
 private:
-    void fail(int line, std::string text) { list.messages.push_back({line, std::move(text) + "; line skipped"}); }
+    void add(ListEntry &&entry) { m_out[m_count++] = std::move(entry); }
+    void fail(int line, std::string text) { messages.push_back({line, std::move(text) + "; line skipped"}); }
 
     bool number(ListEntry &entry, std::string_view text)
     {
@@ -268,6 +282,8 @@ private:
     }
 
     bool m_cp1251;
+    ListEntry *m_out;
+    std::size_t m_count = 0;
     std::vector<std::string_view> m_fields;  // of the current csv line
     std::deque<std::string> m_unescaped;  // its quoted fields that held doubled quotes
 };
@@ -338,39 +354,52 @@ ChannelList readChannelList(std::string_view text)
     if (badLine > 0)
         notes.push_back({badLine, "not UTF-8; the list is read as Windows-1251"});
 
-    ListReader reader(badLine > 0);
-    reader.list.messages = std::move(notes);
+    ChannelList list;
+    list.messages = std::move(notes);
     const std::optional<bool> csv = csvFormat(text);
     if (!csv) {
-        reader.list.messages.push_back({0, "the list is empty"});
-        return std::move(reader.list);
+        list.messages.push_back({0, "the list is empty"});
+        return list;
     }
+    const auto takeMessages = [&list](ListReader &reader) {
+        list.messages.insert(list.messages.end(), std::make_move_iterator(reader.messages.begin()),
+                             std::make_move_iterator(reader.messages.end()));
+    };
     const std::size_t middle = text.size() >= TwoHalvesFrom ? text.find('\n', text.size() / 2) : std::string_view::npos;
     if (middle == std::string_view::npos) {
-        reader.list.entries.reserve(lineCount(text));
+        list.entries.resize(lineCount(text));
+        ListReader reader(badLine > 0, list.entries.data());
         readLines(reader, text, 1, *csv);
-        return std::move(reader.list);
+        list.entries.resize(reader.count());
+        takeMessages(reader);
+        return list;
     }
     // Every line is read on its own, so the second half goes to another
-    // thread and its entries and messages follow the first half's.
+    // thread. Both halves write into the one array of entries, made here:
+    // memory the other thread allocated would come from its own heap, which
+    // gives it back to the system when freed, and every read would touch
+    // fresh pages again.
     const std::string_view first = text.substr(0, middle + 1);
     const std::string_view second = text.substr(middle + 1);
     const std::size_t firstLines = lineCount(first);
-    ListReader secondReader(badLine > 0);
+    list.entries.resize(firstLines + lineCount(second));
+    ListReader firstReader(badLine > 0, list.entries.data());
+    ListReader secondReader(badLine > 0, list.entries.data() + firstLines);
     std::future<void> readingSecond = std::async(std::launch::async, [&] {
-        secondReader.list.entries.reserve(lineCount(second));
         readLines(secondReader, second, 1 + static_cast<int>(firstLines), *csv);
     });
-    // Room for the second half's entries too, which are about as many.
-    reader.list.entries.reserve(2 * firstLines + 16);
-    readLines(reader, first, 1, *csv);
+    readLines(firstReader, first, 1, *csv);
     readingSecond.get();
-    ChannelList &list = reader.list;
-    list.entries.insert(list.entries.end(), std::make_move_iterator(secondReader.list.entries.begin()),
-                        std::make_move_iterator(secondReader.list.entries.end()));
-    list.messages.insert(list.messages.end(), std::make_move_iterator(secondReader.list.messages.begin()),
-                         std::make_move_iterator(secondReader.list.messages.end()));
-    return std::move(list);
+    // The second half's entries close up to the first half's, past the
+    // room its blank and bad lines left unused.
+    const auto secondBegin = list.entries.begin() + static_cast<std::ptrdiff_t>(firstLines);
+    if (firstReader.count() < firstLines)
+        std::move(secondBegin, secondBegin + static_cast<std::ptrdiff_t>(secondReader.count()),
+                  list.entries.begin() + static_cast<std::ptrdiff_t>(firstReader.count()));
+    list.entries.resize(firstReader.count() + secondReader.count());
+    takeMessages(firstReader);
+    takeMessages(secondReader);
+    return list;
 }
 
 ChannelList channelListOf(const TDM_7zi &db)

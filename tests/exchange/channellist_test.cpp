@@ -34,6 +34,8 @@ TEST(ChannelListRead, LinesOfBothLayouts)
         {R"(,2,,318-12400-3402,"Первый канал",DST0,)", 2, ListKind::Tv, "318-12400-3402", false, "Первый канал",
          true, 0, false, false},
         {R"(,3,,,"Named only",DST0)", 3, ListKind::Tv, "", false, "Named only", false, 0, false, false},
+        {R"(,4,,1-2-3,"""Q"" and """"R""",DSR0,2)", 4, ListKind::Radio, "1-2-3", false, "\"Q\" and \"\"R\"", true,
+         0x2, false, false},
         {"12;Первый канал;318-12400-3402", 12, ListKind::Any, "318-12400-3402", false, "Первый канал", false, 0,
          false, false},
         {"4;Rai 1;S13.0E-318-12400-3401", 4, ListKind::Any, "318-12400-3401", true, "Rai 1", false, 0, false, false},
