@@ -1,12 +1,12 @@
 #include "channellist.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <deque>
 #include <future>
 #include <iterator>
+#include <limits>
 
 #include "listflags.h"
 #include "servicecatalog.h"
@@ -77,16 +77,22 @@ std::size_t lineCount(std::string_view text)
     return lines;
 }
 
+// A list's N: decimal digits between blanks, 1 or more, as an int holds.
 std::optional<int> parseNumber(std::string_view text)
 {
     while (!text.empty() && text.front() == ' ')
         text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ')
         text.remove_suffix(1);
+    if (text.empty())
+        return std::nullopt;
     int value = 0;
-    const char *end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value <= 0)
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > (std::numeric_limits<int>::max() - (c - '0')) / 10)
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value == 0)
         return std::nullopt;
     return value;
 }

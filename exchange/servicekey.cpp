@@ -9,13 +9,20 @@ namespace vantrel
 namespace
 {
 
+// Decimal digits only, 0…65535, as the ids of a key are. A plain loop:
+// a list has four of these numbers on each of tens of thousands of lines.
 std::optional<std::int32_t> parseNumber(std::string_view text)
 {
-    std::int32_t value = 0;
-    const char *end = text.data() + text.size();
-    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
-    if (text.empty() || ec != std::errc() || ptr != end || value < 0 || value > 0xFFFF)
+    if (text.empty())
         return std::nullopt;
+    std::int32_t value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > 0xFFFF)
+            return std::nullopt;
+    }
     return value;
 }
 

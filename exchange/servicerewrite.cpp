@@ -69,7 +69,7 @@ struct WantedEntry
 {
     int position;
     std::int32_t group;
-    RecordView service;
+    std::size_t service;  // index into the services' new order
 };
 
 struct EntryPlan
@@ -78,12 +78,13 @@ struct EntryPlan
     std::vector<bool> kept;  // by stored position (from 1): the record holds a wanted entry
 };
 
-// The entries the masks ask for: by service in stored order, then by
-// group. An entry the table has already keeps its record; the records of
-// entries no mask asks for any more are given to the entries still
-// missing. Entries left without a record are to be added, records left
-// without an entry to be removed.
-EntryPlan planEntries(const Table &favourites, const Table &services)
+// The entries the masks of the services, in their new order, ask for: by
+// service, then by group. An entry the table has already keeps its record;
+// the records of entries no mask asks for any more are given to the entries
+// still missing. Entries left without a record are to be added, records
+// left without an entry to be removed. The service table already has the
+// new order.
+EntryPlan planEntries(const Table &favourites, const Table &services, const std::vector<ServicePlacement> &order)
 {
     // The entries the table has, chained by the stored position of their
     // service: each service leads to its first entry, each entry to the
@@ -91,7 +92,7 @@ EntryPlan planEntries(const Table &favourites, const Table &services)
     // Codes are unique, and a service has few entries, so this needs no
     // hashing and a walk of a chain is short.
     const int had = favourites.totalRecordCount();
-    std::vector<int> firstEntry(static_cast<std::size_t>(services.totalRecordCount()) + 1, 0);
+    std::vector<int> firstEntry(order.size() + 1, 0);
     std::vector<int> nextEntry(static_cast<std::size_t>(had) + 1, 0);
     for (int e = had; e >= 1; --e) {
         const int owner = services.positionOf(services.findByCode(favourites.atPosition(e).asInt(FavF::Service_Code)));
@@ -100,25 +101,23 @@ EntryPlan planEntries(const Table &favourites, const Table &services)
         nextEntry[static_cast<std::size_t>(e)] = std::exchange(firstEntry[static_cast<std::size_t>(owner)], e);
     }
     std::size_t wantedCount = 0;
-    for (int p = 1; p <= services.totalRecordCount(); ++p)
-        wantedCount += static_cast<std::size_t>(
-            std::popcount(static_cast<std::uint32_t>(services.atPosition(p).asInt(SvcF::FavIdx)) & FavouriteGroupBits));
+    for (const ServicePlacement &place : order)
+        wantedCount += static_cast<std::size_t>(std::popcount(place.favIdx & FavouriteGroupBits));
 
     EntryPlan plan;
     plan.wanted.reserve(wantedCount);
     plan.kept.assign(static_cast<std::size_t>(had) + 1, false);
-    for (int p = 1; p <= services.totalRecordCount(); ++p) {
-        const RecordView service = services.atPosition(p);
-        const auto mask = static_cast<std::uint32_t>(service.asInt(SvcF::FavIdx)) & FavouriteGroupBits;
+    for (std::size_t k = 0; k < order.size(); ++k) {
+        const std::uint32_t mask = order[k].favIdx & FavouriteGroupBits;
         for (std::int32_t g = 0; g < FavouriteGroupCount; ++g) {
             if (!(mask & (1u << g)))
                 continue;
-            int first = firstEntry[static_cast<std::size_t>(p)];
+            int first = firstEntry[k + 1];
             while (first != 0 && favourites.atPosition(first).asInt(FavF::GroupFav_Code) != g)
                 first = nextEntry[static_cast<std::size_t>(first)];
             const int position = first != 0 && !plan.kept[static_cast<std::size_t>(first)] ? first : 0;
             plan.kept[static_cast<std::size_t>(position)] = position > 0;
-            plan.wanted.push_back({position, g, service});
+            plan.wanted.push_back({position, g, k});
         }
     }
     int spare = 1;
@@ -136,17 +135,28 @@ EntryPlan planEntries(const Table &favourites, const Table &services)
 
 // Writes each row's entry: the rows are the wanted entries in order. N
 // counts each group from 1, as FavCounts then hold.
-void writeEntries(TDM_7zi &db, CFdu &doc, const std::vector<WantedEntry> &wanted)
+void writeEntries(TDM_7zi &db, CFdu &doc, const std::vector<WantedEntry> &wanted,
+                  const std::vector<ServicePlacement> &order)
 {
     doc.FavCounts.fill(0);
     std::size_t next = 0;
+    // What an entry takes from its service, read once per service: a
+    // service's entries follow each other.
+    std::size_t service = static_cast<std::size_t>(-1);
+    std::int32_t serviceCode = 0;
+    std::int32_t kind = 0;
+    std::string satName;
     db.FavTable.rewriteRows([&](Table::Editor &e) {
         const WantedEntry &w = wanted[next++];
+        if (w.service != service) {
+            service = w.service;
+            const RecordView record = order[service].record;
+            serviceCode = record.asInt(SvcF::Code);
+            kind = record.asInt(SvcF::TypCh);
+            satName = db.satNameCache(record.asInt(SvcF::SatIdx));
+        }
         const RecordView now = e.view();
         const std::int32_t n = ++doc.FavCounts[static_cast<std::size_t>(w.group)];
-        const std::int32_t serviceCode = w.service.asInt(SvcF::Code);
-        const std::int32_t kind = w.service.asInt(SvcF::TypCh);
-        const std::string satName = db.satNameCache(w.service.asInt(SvcF::SatIdx));
         if (now.asInt(FavF::N) == n && now.asInt(FavF::GroupFav_Code) == w.group
             && now.asInt(FavF::Service_Code) == serviceCode && now.asInt(FavF::TypCh) == kind
             && now.asText(FavF::SatName) == satName)
@@ -163,11 +173,11 @@ void writeEntries(TDM_7zi &db, CFdu &doc, const std::vector<WantedEntry> &wanted
 // The favourite entries made again from the masks as a load makes them,
 // changing the records where they are: a list that moves every service and
 // changes the groups of many adds or removes only a surplus.
-void rebuildFavourites(TDM_7zi &db, CFdu &doc)
+void rebuildFavourites(TDM_7zi &db, CFdu &doc, const std::vector<ServicePlacement> &order)
 {
     Table &favourites = db.FavTable;
     const TableRebuild rebuild(favourites);
-    EntryPlan plan = planEntries(favourites, db.ServiceTable);
+    EntryPlan plan = planEntries(favourites, db.ServiceTable, order);
 
     // Removed and added in one pass each, with a change per record, so that
     // the editor can take the rebuild back. A new record only needs to
@@ -179,16 +189,16 @@ void rebuildFavourites(TDM_7zi &db, CFdu &doc)
     for (std::size_t p = 1, left = 0; p < plan.kept.size(); ++p)
         afterRemoval[p] = plan.kept[p] ? static_cast<int>(++left) : 0;
     int added = favourites.totalRecordCount();
-    std::vector<int> order;
-    order.reserve(plan.wanted.size());
+    std::vector<int> entryOrder;
+    entryOrder.reserve(plan.wanted.size());
     for (WantedEntry &w : plan.wanted) {
         w.position = w.position > 0 ? afterRemoval[static_cast<std::size_t>(w.position)] : ++added;
-        order.push_back(w.position);
+        entryOrder.push_back(w.position);
     }
     favourites.appendRecords(added - favourites.totalRecordCount(), [](int, Table::Editor &) {});
-    favourites.reorderRecords(order);
+    favourites.reorderRecords(entryOrder);
     // Without a filter or sort the rows are now the wanted entries in order.
-    writeEntries(db, doc, plan.wanted);
+    writeEntries(db, doc, plan.wanted, order);
 }
 
 }  // namespace
@@ -224,7 +234,7 @@ void rewriteServices(TDM_7zi &db, CFdu &doc, const std::vector<ServicePlacement>
             return true;
         });
     }
-    rebuildFavourites(db, doc);
+    rebuildFavourites(db, doc, order);
 
 }
 

@@ -87,12 +87,15 @@ TEST(ChannelListRead, BadLinesAreNamedAndTheRestIsRead)
     EXPECT_EQ(messageLines, (std::vector<int>{2, 3, 4, 5, 7}));
     EXPECT_NE(list.messages[1].text.find("S13.0Q-1-2-5"), std::string::npos) << list.messages[1].text;
 
-    const ChannelList txt = readChannelList("1;Fine;1-2-3\nno separator\n0;Zero;1-2-3\n3;Bad key;1-2\n");
-    ASSERT_EQ(txt.entries.size(), 1u);
-    ASSERT_EQ(txt.messages.size(), 3u);
+    const ChannelList txt = readChannelList(
+        "1;Fine;1-2-3\nno separator\n0;Zero;1-2-3\n3;Bad key;1-2\n2147483648;Too big;1-2-3\n 2147483647 ;Biggest;1-2-3\n");
+    ASSERT_EQ(txt.entries.size(), 2u);
+    EXPECT_EQ(txt.entries[1].number, 2147483647);
+    ASSERT_EQ(txt.messages.size(), 4u);
     EXPECT_EQ(txt.messages[0].line, 2);
     EXPECT_EQ(txt.messages[1].line, 3);
     EXPECT_EQ(txt.messages[2].line, 4);
+    EXPECT_EQ(txt.messages[3].line, 5);
 }
 
 TEST(ChannelListRead, EncodingsAndEmptyLists)

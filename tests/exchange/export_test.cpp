@@ -43,7 +43,7 @@ TEST(ServiceKeyText, PositionsAndKeysReadBackAsWritten)
         EXPECT_EQ(parsed->key, (withPosition ? key : vantrel::ServiceKey{0, 1, 1019, 10301}));
     }
     for (const char *bad : {"", "1-2", "1-2-3-4", "S13.0E-1-2", "S13.0X-1-2-3", "1-2-x", "1-2-70000", "S-1-2-3",
-                            "S13.05E-1-2-3", "1--3"})
+                            "S13.05E-1-2-3", "1--3", "1-2-65536", "1-+2-3", "1-2- 3"})
         EXPECT_FALSE(vantrel::parseKey(bad)) << bad;
 }
 
