@@ -113,7 +113,8 @@ std::string_view trimmed(std::string_view text)
 bool csvFields(std::string_view line, std::vector<std::string_view> &fields, std::deque<std::string> &unescaped)
 {
     fields.clear();
-    unescaped.clear();
+    if (!unescaped.empty())
+        unescaped.clear();
     // One plain scan: the fields are short, so a search call for each
     // separator would cost more than it saves.
     const char *const end = line.data() + line.size();
@@ -164,25 +165,28 @@ bool csvFields(std::string_view line, std::vector<std::string_view> &fields, std
 // conversion. Half the names of a list are Cyrillic, so this is most of them.
 std::string listNameToCp1251(std::string_view text)
 {
-    // Not reserved: most names fit the string's own buffer once converted,
-    // while their UTF-8 form would not.
-    std::string out;
+    // Written to a buffer on the stack and made a string once: most names
+    // then fit the string's own buffer, and no append checks for room.
+    char buffer[128];
+    if (text.size() > sizeof buffer)
+        return utf8ToCp1251(text);
+    std::size_t length = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            out += static_cast<char>(c);
+            buffer[length++] = static_cast<char>(c);
             continue;
         }
         const auto next = i + 1 < text.size() ? static_cast<unsigned char>(text[i + 1]) : 0u;
         if (c == 0xD0 && next >= 0x90 && next <= 0xBF)
-            out += static_cast<char>(next + 0x30);  // U+0410..U+043F: 0xC0..0xEF
+            buffer[length++] = static_cast<char>(next + 0x30);  // U+0410..U+043F: 0xC0..0xEF
         else if (c == 0xD1 && next >= 0x80 && next <= 0x8F)
-            out += static_cast<char>(next + 0x70);  // U+0440..U+044F: 0xF0..0xFF
+            buffer[length++] = static_cast<char>(next + 0x70);  // U+0440..U+044F: 0xF0..0xFF
         else
             return utf8ToCp1251(text);
         ++i;
     }
-    return out;
+    return std::string(buffer, length);
 }
 
 // Reads lines into entries one after another from out, which has room for

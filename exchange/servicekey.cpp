@@ -121,17 +121,30 @@ std::optional<ListKey> parseKey(std::string_view text)
         result.key.position = *position;
         text.remove_prefix(dash + 1);
     }
+    // Three ids of digits, joined by dashes, read in one pass: a list has
+    // a key on each of tens of thousands of lines.
+    const char *at = text.data();
+    const char *const end = at + text.size();
     std::int32_t *const parts[] = {&result.key.onid, &result.key.tsid, &result.key.sid};
     for (std::size_t i = 0; i < 3; ++i) {
-        const std::size_t dash = i < 2 ? text.find('-') : text.size();
-        if (dash == std::string_view::npos)
+        const char *const digits = at;
+        std::int32_t value = 0;
+        while (at != end && *at >= '0' && *at <= '9') {
+            value = value * 10 + (*at++ - '0');
+            if (value > 0xFFFF)
+                return std::nullopt;
+        }
+        if (at == digits)
             return std::nullopt;
-        const std::optional<std::int32_t> value = parseNumber(text.substr(0, dash));
-        if (!value)
-            return std::nullopt;
-        *parts[i] = *value;
-        text.remove_prefix(i < 2 ? dash + 1 : dash);
+        if (i < 2) {
+            if (at == end || *at != '-')
+                return std::nullopt;
+            ++at;
+        }
+        *parts[i] = value;
     }
+    if (at != end)
+        return std::nullopt;
     return result;
 }
 
