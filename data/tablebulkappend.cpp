@@ -20,30 +20,30 @@ void Table::appendRecords(int count, const std::function<void(int, Editor &)> &f
     if (d->nextCode + count - 1 > std::numeric_limits<std::int32_t>::max())
         throw TableError("Table '" + d->name + "': no Codes left for " + std::to_string(count) + " records");
 
-    // Every record is made first, so that a fill that fails leaves the
-    // table untouched.
+    // Every record is made in a slot of its own before any joins the table.
+    // When a fill fails, the slots made so far are left unused: the store
+    // never gives a slot out twice anyway, and the table is as it was.
     const std::size_t size = d->layout.recordSize();
     const bool hasCode = d->layout.slot(0).type == FieldType::AutoInc;
-    std::vector<std::byte> images(static_cast<std::size_t>(count) * size, std::byte{0});
+    std::vector<std::uint32_t> ids;
+    ids.reserve(static_cast<std::size_t>(count));
     for (int k = 0; k < count; ++k) {
-        std::byte *const image = images.data() + static_cast<std::size_t>(k) * size;
+        const std::uint32_t id = d->store.allocate();
+        std::byte *const data = d->record(id);
+        std::memset(data, 0, size);
         const auto code = static_cast<std::int32_t>(d->nextCode + k);
         if (hasCode)
-            RecordLayout::writeInt(image, d->layout.slot(0).offset, code);
-        Editor editor(*this, image);
+            RecordLayout::writeInt(data, d->layout.slot(0).offset, code);
+        Editor editor(*this, data);
         fill(k, editor);
-        if (hasCode && d->codeOf(image) != code)
+        if (hasCode && d->codeOf(data) != code)
             throw TableError("Table '" + d->name + "': a record appended in a pass may not change its Code");
         d->checkUnique(code, nullptr);
+        ids.push_back(id);
     }
 
     const std::size_t first = d->stored.size();
-    d->stored.reserve(first + static_cast<std::size_t>(count));
-    for (int k = 0; k < count; ++k) {
-        const std::uint32_t id = d->store.allocate();
-        std::memcpy(d->record(id), images.data() + static_cast<std::size_t>(k) * size, size);
-        d->stored.push_back(id);
-    }
+    d->stored.insert(d->stored.end(), ids.begin(), ids.end());
     if (d->indexById.size() < d->store.slotCount())
         d->indexById.resize(d->store.slotCount(), -1);
     d->renumber();

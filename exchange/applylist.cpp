@@ -154,7 +154,8 @@ ApplySummary applyChannelList(TDM_7zi &db, CFdu &doc, const ChannelList &list, b
     std::vector<Listed> listed;
     std::vector<ServicePlacement> placement(services.size());
     for (std::size_t i = 0; i < services.size(); ++i)
-        placement[i] = {services[i].record, services[i].favIdx, services[i].lock, services[i].skip};
+        placement[i] = {services[i].record, static_cast<int>(i) + 1, services[i].favIdx, services[i].lock,
+                        services[i].skip};
 
     for (const ListEntry &entry : list.entries) {
         const Matcher::Match m = matcher.match(entry);

@@ -34,8 +34,12 @@ public:
         m_table.disableControls();
         if (m_table.state() != Table::State::Browse)
             m_table.post();
-        m_table.setFilter("");
-        m_table.setSort("", false);
+        // Each change of either rebuilds the view of every record, so an
+        // empty one is left as it is.
+        if (!m_filter.empty())
+            m_table.setFilter("");
+        if (!m_sort.empty())
+            m_table.setSort("", false);
         m_afterInsert = std::exchange(m_table.afterInsert, nullptr);
         m_afterScroll = std::exchange(m_table.afterScroll, nullptr);
     }
@@ -44,8 +48,10 @@ public:
         m_table.afterInsert = std::move(m_afterInsert);
         m_table.afterScroll = std::move(m_afterScroll);
         try {
-            m_table.setFilter(m_filter);
-            m_table.setSort(m_sort, m_descending);
+            if (!m_filter.empty())
+                m_table.setFilter(m_filter);
+            if (!m_sort.empty())
+                m_table.setSort(m_sort, m_descending);
             m_table.first();
         } catch (...) {
         }
@@ -213,7 +219,7 @@ void rewriteServices(TDM_7zi &db, CFdu &doc, const std::vector<ServicePlacement>
         std::vector<int> places;
         places.reserve(order.size());
         for (const ServicePlacement &place : order)
-            places.push_back(services.positionOf(place.record));
+            places.push_back(place.position);
         services.reorderRecords(places);
         // Without a filter or sort the rows are the new stored order.
         std::size_t next = 0;
