@@ -1,6 +1,7 @@
 #include "filediff.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <future>
 #include <unordered_map>
@@ -23,24 +24,26 @@ std::string flagsText(bool lock, bool skip)
     return std::string(lock ? "L" : "") + (skip ? "S" : "");
 }
 
-DiffEntry keyedEntry(DiffRecord record, DiffKind kind, const std::string &key, const std::string &name)
+// Records of one table by a text key, sorted by key, those sharing a key
+// in stored order. The name is read, and made UTF-8, only for a record the
+// comparison reports.
+struct KeyedRecord
+{
+    std::string key;
+    RecordView record;
+    int nameField;
+};
+using Keyed = std::vector<KeyedRecord>;
+
+DiffEntry keyedEntry(DiffRecord record, DiffKind kind, const KeyedRecord &r)
 {
     DiffEntry e;
     e.record = record;
     e.kind = kind;
-    e.key = key;
-    e.name = name;
+    e.key = r.key;
+    e.name = cp1251ToUtf8(r.record.asText(r.nameField));
     return e;
 }
-
-// Records of one table by a text key, sorted by key, those sharing a key
-// in stored order.
-struct KeyedRecord
-{
-    std::string key;
-    std::string name;  // UTF-8
-};
-using Keyed = std::vector<KeyedRecord>;
 
 void sortByKey(Keyed &records)
 {
@@ -57,7 +60,7 @@ void diffKeyed(const Keyed &a, const Keyed &b, DiffRecord record, std::vector<Di
     std::size_t j = 0;
     while (i < a.size() || j < b.size()) {
         if (j == b.size() || (i < a.size() && a[i].key < b[j].key)) {
-            out.push_back(keyedEntry(record, DiffKind::Removed, a[i].key, a[i].name));
+            out.push_back(keyedEntry(record, DiffKind::Removed, a[i]));
             ++i;
         } else if (i == a.size() || b[j].key < a[i].key) {
             added.push_back(&b[j++]);
@@ -67,7 +70,7 @@ void diffKeyed(const Keyed &a, const Keyed &b, DiffRecord record, std::vector<Di
         }
     }
     for (const KeyedRecord *r : added)
-        out.push_back(keyedEntry(record, DiffKind::Added, r->key, r->name));
+        out.push_back(keyedEntry(record, DiffKind::Added, *r));
 }
 
 Keyed satellitesOf(const TDM_7zi &db)
@@ -77,12 +80,20 @@ Keyed satellitesOf(const TDM_7zi &db)
     keyed.reserve(static_cast<std::size_t>(t.totalRecordCount()));
     for (int p = 1; p <= t.totalRecordCount(); ++p) {
         const RecordView r = t.atPosition(p);
-        keyed.push_back({formatPosition(positionTenths(r.asFloat(SatF::USALS))), cp1251ToUtf8(r.asText(SatF::Name))});
+        keyed.push_back({formatPosition(positionTenths(r.asFloat(SatF::USALS))), r, SatF::Name});
     }
     sortByKey(keyed);
     return keyed;
 }
 
+void appendNumber(std::string &out, std::int32_t value)
+{
+    char digits[16];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// "13.0E 11766 H 27500 1-1019": position, frequency, polarisation, symbol
+// rate and ids; "?" for the position of a satellite that is missing.
 Keyed transpondersOf(const TDM_7zi &db)
 {
     std::unordered_map<std::int32_t, std::int32_t> position;
@@ -97,11 +108,18 @@ Keyed transpondersOf(const TDM_7zi &db)
     for (int p = 1; p <= t.totalRecordCount(); ++p) {
         const RecordView r = t.atPosition(p);
         const auto sat = position.find(r.asInt(TrF::SatIdx));
-        std::string key = (sat == position.end() ? std::string("?") : formatPosition(sat->second)) + " "
-                          + std::to_string(r.asInt(TrF::Freq)) + (r.asInt(TrF::Polar) != 0 ? " H " : " V ")
-                          + std::to_string(r.asInt(TrF::Sr)) + " " + std::to_string(r.asInt(TrF::OrgNetId)) + "-"
-                          + std::to_string(r.asInt(TrF::TsId));
-        keyed.push_back({std::move(key), cp1251ToUtf8(r.asText(TrF::NetName))});
+        std::string key;
+        key.reserve(48);
+        key += sat == position.end() ? std::string("?") : formatPosition(sat->second);
+        key += ' ';
+        appendNumber(key, r.asInt(TrF::Freq));
+        key += r.asInt(TrF::Polar) != 0 ? " H " : " V ";
+        appendNumber(key, r.asInt(TrF::Sr));
+        key += ' ';
+        appendNumber(key, r.asInt(TrF::OrgNetId));
+        key += '-';
+        appendNumber(key, r.asInt(TrF::TsId));
+        keyed.push_back({std::move(key), r, TrF::NetName});
     }
     sortByKey(keyed);
     return keyed;

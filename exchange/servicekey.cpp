@@ -26,19 +26,24 @@ std::optional<std::int32_t> parseNumber(std::string_view text)
     return value;
 }
 
-void appendNumber(std::string &out, std::int64_t value)
+// Keys and positions are written into a buffer on the stack and made a
+// string once: a comparison or an export writes one for each of tens of
+// thousands of services.
+constexpr std::size_t KeyTextMax = 96;  // "S" + position + three ids, each at most 20 characters, and dashes
+
+char *writeNumber(char *at, std::int64_t value)
 {
-    char digits[24];
-    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+    return std::to_chars(at, at + 24, value).ptr;
 }
 
-void appendPosition(std::string &out, std::int32_t tenths)
+char *writePosition(char *at, std::int32_t tenths)
 {
     const std::int64_t magnitude = tenths < 0 ? -static_cast<std::int64_t>(tenths) : tenths;
-    appendNumber(out, magnitude / 10);
-    out += '.';
-    out += static_cast<char>('0' + magnitude % 10);
-    out += tenths < 0 ? 'W' : 'E';
+    at = writeNumber(at, magnitude / 10);
+    *at++ = '.';
+    *at++ = static_cast<char>('0' + magnitude % 10);
+    *at++ = tenths < 0 ? 'W' : 'E';
+    return at;
 }
 
 }  // namespace
@@ -62,9 +67,8 @@ std::int32_t positionTenths(double usals)
 
 std::string formatPosition(std::int32_t tenths)
 {
-    std::string text;
-    appendPosition(text, tenths);
-    return text;
+    char text[KeyTextMax];
+    return std::string(text, writePosition(text, tenths));
 }
 
 std::optional<std::int32_t> parsePosition(std::string_view text)
@@ -90,21 +94,19 @@ std::optional<std::int32_t> parsePosition(std::string_view text)
 
 std::string formatKey(const ServiceKey &key, bool withPosition)
 {
-    // One allocation: lists and comparisons format a key for each of tens
-    // of thousands of services.
-    std::string text;
-    text.reserve(48);
+    char text[KeyTextMax];
+    char *at = text;
     if (withPosition) {
-        text += 'S';
-        appendPosition(text, key.position);
-        text += '-';
+        *at++ = 'S';
+        at = writePosition(at, key.position);
+        *at++ = '-';
     }
-    appendNumber(text, key.onid);
-    text += '-';
-    appendNumber(text, key.tsid);
-    text += '-';
-    appendNumber(text, key.sid);
-    return text;
+    at = writeNumber(at, key.onid);
+    *at++ = '-';
+    at = writeNumber(at, key.tsid);
+    *at++ = '-';
+    at = writeNumber(at, key.sid);
+    return std::string(text, at);
 }
 
 std::optional<ListKey> parseKey(std::string_view text)
