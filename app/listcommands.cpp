@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
@@ -82,15 +83,17 @@ bool ListCommands::exportList()
         return false;
     }
     const std::string text = vantrel::exportServices(m_db, *format);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+    // Written beside the target and put in its place only when complete:
+    // a list that fails half way leaves the file that was there. Where no
+    // file can be made beside it, the target is written directly.
+    QSaveFile file(path);
+    file.setDirectWriteFallback(true);
+    if (!file.open(QIODevice::WriteOnly)
         || file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())
-        || !file.flush()) {
+        || !file.commit()) {
         m_runner.dialogs().showError(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString());
-        file.remove();
         return false;
     }
-    file.close();
     m_runner.dialogs().showMessage(QStringLiteral("File is saved in ") + path);
     return true;
 }
