@@ -1,4 +1,4 @@
-// fdutool apply FILE LIST OUT [--dry-run]
+// fdutool apply FILE LIST OUT [--dry-run] [--no-backup]
 #include <algorithm>
 #include <cctype>
 #include <iostream>
@@ -10,7 +10,6 @@
 #include "Fdu.h"
 #include "applylist.h"
 #include "commands.h"
-#include "documentio.h"
 #include "toolfiles.h"
 
 namespace vantrel
@@ -47,9 +46,12 @@ int applyCommand(std::span<char *const> args)
 {
     std::vector<std::string> paths;
     bool dryRun = false;
+    bool backup = true;
     for (const std::string_view arg : args) {
         if (arg == "--dry-run")
             dryRun = true;
+        else if (arg == "--no-backup")
+            backup = false;
         else if (arg.starts_with("--"))
             return BadUsage;
         else
@@ -68,12 +70,7 @@ int applyCommand(std::span<char *const> args)
     std::cerr << formatApplySummary(summary, paths[1]);
     if (dryRun)
         return 0;
-    const FduSaveOutcome saved = SaveFduFile(db, doc, paths[2]);
-    if (saved.saved())
-        return 0;
-    std::cerr << "fdutool: " << paths[2] << ": "
-              << (saved.error.empty() ? CFdu::ResultMessage(saved.result) : saved.error) << '\n';
-    return 1;
+    return saveForTool(db, doc, paths[2], backup) ? 0 : 1;
 }
 
 }  // namespace vantrel

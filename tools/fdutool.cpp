@@ -31,9 +31,10 @@ constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
   backups FILE    list the backups of FILE, newest first: date and time, size, channels
   export FILE [--format csv|txt|json] [--out PATH]
                   write the services as a channel list (csv by default) to PATH or stdout
-  apply FILE LIST OUT [--dry-run]
+  apply FILE LIST OUT [--dry-run] [--no-backup]
                   order FILE's services as LIST (csv, txt or .fdu) does, take its groups
-                  and flags, save to OUT; the summary goes to stderr (only it with --dry-run)
+                  and flags, save to OUT as resave does; the summary goes to stderr (only
+                  it with --dry-run)
   diff A B [--json]
                   list satellites, transponders and services added, removed, renamed,
                   moved, with other groups or flags; exit 0 equal, 1 different, 2 trouble
@@ -86,20 +87,7 @@ int resave(const std::string &in, const std::string &out, bool backup)
     CFdu doc(db);
     if (!openForTool(db, doc, in))
         return 1;
-    SafeSaveOptions options;
-    options.backupRoot = DefaultBackupRoot();
-    options.backup = backup;
-    const FduSaveOutcome saved = SaveFduFileSafely(db, doc, out, options);
-    if (saved.saved())
-        return 0;
-    if (saved.backupFailed) {
-        std::cerr << "fdutool: " << out << ": no backup could be made, nothing written (--no-backup saves anyway): "
-                  << saved.error << '\n';
-        return 1;
-    }
-    std::cerr << "fdutool: " << out << ": "
-              << (saved.error.empty() ? CFdu::ResultMessage(saved.result) : saved.error) << '\n';
-    return 1;
+    return saveForTool(db, doc, out, backup) ? 0 : 1;
 }
 
 int backups(const std::string &path)

@@ -1,13 +1,18 @@
 #include "toolfiles.h"
 
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <span>
 #include <sstream>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "atomicwrite.h"
+#include "backups.h"
 #include "documentio.h"
+#include "savefiles.h"
 
 namespace vantrel
 {
@@ -49,14 +54,32 @@ bool writeText(const std::string &path, const std::string &text)
         std::cout.flush();
         return static_cast<bool>(std::cout);
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-        std::cerr << "fdutool: " << path << ": cannot write\n";
+    try {
+        WriteAtomically(systemSaveFiles(), path,
+                        std::span(reinterpret_cast<const std::uint8_t *>(text.data()), text.size()));
+    } catch (const FduError &e) {
+        std::cerr << "fdutool: " << path << ": " << e.what() << '\n';
         return false;
     }
     return true;
+}
+
+bool saveForTool(TDM_7zi &db, CFdu &doc, const std::string &path, bool backup)
+{
+    SafeSaveOptions options;
+    options.backupRoot = DefaultBackupRoot();
+    options.backup = backup;
+    const FduSaveOutcome saved = SaveFduFileSafely(db, doc, path, options);
+    if (saved.saved())
+        return true;
+    if (saved.backupFailed) {
+        std::cerr << "fdutool: " << path << ": no backup could be made, nothing written (--no-backup saves anyway): "
+                  << saved.error << '\n';
+        return false;
+    }
+    std::cerr << "fdutool: " << path << ": "
+              << (saved.error.empty() ? CFdu::ResultMessage(saved.result) : saved.error) << '\n';
+    return false;
 }
 
 }  // namespace vantrel

@@ -16,7 +16,13 @@ bool openForTool(TDM_7zi &db, CFdu &doc, const std::string &path);
 std::optional<std::string> readWholeFile(const std::string &path);
 
 // Writes text to path, or to stdout when path is empty; false (and a line on
-// stderr) when it could not be written.
+// stderr) when it could not be written. A file at path is replaced only by
+// the whole text.
 bool writeText(const std::string &path, const std::string &text);
+
+// Saves the tables to path as the editor saves: an existing file is first
+// kept as a dated backup (unless backup is false), and replaced only by a
+// file that loaded back. false (and a line on stderr) when nothing was saved.
+bool saveForTool(TDM_7zi &db, CFdu &doc, const std::string &path, bool backup);
 
 }  // namespace vantrel

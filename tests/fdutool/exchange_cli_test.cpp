@@ -1,4 +1,5 @@
 // fdutool's channel list commands on the sample file.
+#include <filesystem>
 #include <sstream>
 #include <vector>
 
@@ -163,6 +164,42 @@ TEST_F(ExchangeCli, ApplyDryRunBadLinesAndBadArguments)
     }
     EXPECT_EQ(run("apply " + Sample + " " + dir.file("absent.csv") + " " + out).exit, 1);
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+// Writing over a file the user already has: apply saves as resave does,
+// with a dated backup or not at all; an export replaces the whole file.
+TEST_F(ExchangeCli, ApplyAndExportOverAnExistingFileLoseNothing)
+{
+    const std::string list = dir.file("list.csv");
+    ASSERT_EQ(run("export " + Sample + " --out " + list).exit, 0);
+    writeFile(list, bytesOf(reversedWithoutFlags(textOf(list))));
+
+    const std::string out = dir.file("out.fdu");
+    writeFile(out, readFile(Sample));
+    const CliResult applied = run("apply " + out + " " + list + " " + out);
+    ASSERT_EQ(applied.exit, 0) << applied.err;
+    EXPECT_NE(readFile(out), readFile(Sample));
+    const CliResult listed = run("backups " + out);
+    ASSERT_EQ(lineCount(listed.out), 1U) << listed.out;
+    const std::string backup = listed.out.substr(listed.out.find(dataHomeOf(dir)));
+    EXPECT_EQ(readFile(backup.substr(0, backup.size() - 1)), readFile(Sample));
+
+    // No backup can be made: nothing is written unless asked.
+    std::filesystem::remove_all(dataHomeOf(dir));
+    writeFile(dataHomeOf(dir), bytesOf("not a folder"));
+    const auto before = readFile(out);
+    const CliResult refused = run("apply " + out + " " + Sample + " " + out);
+    EXPECT_EQ(refused.exit, 1);
+    EXPECT_NE(refused.err.find("no backup could be made"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(out), before);
+    ASSERT_EQ(run("apply " + out + " " + Sample + " " + out + " --no-backup").exit, 0);
+    EXPECT_EQ(readFile(out), readFile(Sample));
+
+    // A longer file at the export's path is replaced, not partly overwritten.
+    const std::string csv = dir.file("long.csv");
+    writeFile(csv, bytesOf(std::string(1 << 20, 'x')));
+    ASSERT_EQ(run("export " + Sample + " --out " + csv).exit, 0);
+    EXPECT_EQ(textOf(csv), run("export " + Sample).out);
 }
 
 TEST_F(ExchangeCli, DiffExitsZeroOnEqualOneOnDifferentTwoOnTrouble)
