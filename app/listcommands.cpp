@@ -1,8 +1,6 @@
 #include "listcommands.h"
 
-#include <map>
 #include <optional>
-#include <tuple>
 
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +17,6 @@
 #include "filecheck.h"
 #include "filediff.h"
 #include "reportpanel.h"
-#include "servicecatalog.h"
-#include "text1251.h"
 
 namespace
 {
@@ -136,24 +132,14 @@ bool ListCommands::compareWithFile()
     // What changed from that file to the opened document: every line but
     // a removal names a record the document has.
     const std::vector<vantrel::DiffEntry> diff = vantrel::diffDatabases(other.db, m_db);
-    std::multimap<std::tuple<std::string, bool>, const vantrel::ServiceInfo *> byKey;
-    const std::vector<vantrel::ServiceInfo> services = vantrel::catalogServices(m_db);
-    for (const vantrel::ServiceInfo &s : services)
-        byKey.emplace(std::make_tuple(vantrel::formatKey(s.key, true), s.tv), &s);
-
     std::vector<ReportPanel::Line> lines;
     lines.reserve(diff.size());
     for (const vantrel::DiffEntry &e : diff) {
         ReportPanel::Line line;
         line.text = fromUtf8(vantrel::formatDiffText({e})).trimmed();
         if (e.record == vantrel::DiffRecord::Service && e.kind != vantrel::DiffKind::Removed) {
-            const auto [first, last] = byKey.equal_range(std::make_tuple(e.key, e.tv));
-            for (auto it = first; it != last; ++it) {
-                if (line.target.table.empty() || vantrel::cp1251ToUtf8(it->second->name) == e.name) {
-                    line.target.table = m_db.ServiceTable.name();
-                    line.target.code = it->second->code;
-                }
-            }
+            line.target.table = m_db.ServiceTable.name();
+            line.target.code = e.code;
         }
         lines.push_back(std::move(line));
     }

@@ -42,6 +42,7 @@ DiffEntry keyedEntry(DiffRecord record, DiffKind kind, const KeyedRecord &r)
     e.kind = kind;
     e.key = r.key;
     e.name = cp1251ToUtf8(r.record.asText(r.nameField));
+    e.code = r.record.asInt(0);
     return e;
 }
 
@@ -158,6 +159,7 @@ DiffEntry serviceEntry(DiffKind kind, const ServiceInfo &s)
     e.kind = kind;
     e.key = formatKey(s.key, true);
     e.name = cp1251ToUtf8(s.name);
+    e.code = s.code;
     e.tv = s.tv;
     return e;
 }

@@ -34,6 +34,7 @@ struct DiffEntry
     std::string key;  // position for a satellite, position, frequency, polarisation and ids for a transponder, the service key
     std::string name;  // the name in B (in A for a removed record)
     std::string oldName;  // Renamed
+    std::int32_t code = 0;  // the record's Code in B (in A for a removed one)
     bool tv = true;  // services
     int oldNumber = 0;  // the service's N in A; 0 when added
     int newNumber = 0;  // the service's N in B; 0 when removed

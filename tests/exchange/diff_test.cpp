@@ -7,6 +7,7 @@
 
 #include "channelfixture.h"
 #include "filediff.h"
+#include "text1251.h"
 
 using namespace exchangetest;
 using namespace vantrel;
@@ -84,6 +85,18 @@ TEST_F(Diff, EachKindOfChangeIsReportedOnce)
         }
         if (e.record == DiffRecord::Transponder) {
             EXPECT_EQ(e.key, "19.2E 11700 V 27500 1-1051");
+        }
+    }
+    // Each line names its record by Code: in B, in A for a removal.
+    for (const DiffEntry &e : diff) {
+        const TDM_7zi &side = e.kind == DiffKind::Removed ? db : other;
+        const vantrel::Table &table = e.record == DiffRecord::Satellite     ? side.SatelliteTable
+                                      : e.record == DiffRecord::Transponder ? side.TrTable
+                                                                            : side.ServiceTable;
+        const vantrel::RecordView record = table.findByCode(e.code);
+        ASSERT_FALSE(record.isNull()) << e.name;
+        if (e.record == DiffRecord::Service) {
+            EXPECT_EQ(vantrel::cp1251ToUtf8(record.asText(vantrel::SvcF::Name)), e.name);
         }
     }
     const nlohmann::json j = nlohmann::json::parse(formatDiffJson(diff));
