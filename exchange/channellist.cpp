@@ -58,6 +58,12 @@ int firstNonUtf8Line(std::string_view s)
                 continue;
             }
         }
+        // Cyrillic letters, the rest of most lists, are two bytes each.
+        const auto lead = static_cast<unsigned char>(s[i]);
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
         const std::size_t n = utf8Sequence(s, i);
         if (n == 0)
             return 1 + static_cast<int>(std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(i), '\n'));
