@@ -211,6 +211,8 @@ public:
 
     void csvLine(int line, std::string_view text)
     {
+        if (plainCsvLine(line, text))
+            return;
         if (!csvFields(text, m_fields, m_unescaped) || m_fields.size() < 5) {
             fail(line, "not a list line of the form ,N,,KEY,\"Name\",SOURCE,FLAGS");
             return;
@@ -267,6 +269,75 @@ public:
     }
 
 private:
+    // The line as exports write it, ",N,,KEY,"Name",SOURCE,FLAGS" with the
+    // name free of quotes and nothing to trim or report, read in one pass
+    // over it; false, with nothing added, for any other line, which the
+    // general reading then takes.
+    bool plainCsvLine(int line, std::string_view text)
+    {
+        const char *at = text.data();
+        const char *const end = at + text.size();
+        const auto upTo = [&at, end](char stop) {
+            const char *const begin = at;
+            while (at != end && *at != stop)
+                ++at;
+            return std::string_view(begin, static_cast<std::size_t>(at - begin));
+        };
+        if (at == end || *at++ != ',')
+            return false;
+        int number = 0;
+        const char *const digits = at;
+        while (at != end && *at >= '0' && *at <= '9' && at - digits < 9)
+            number = number * 10 + (*at++ - '0');
+        if (number == 0 || at == end || *at++ != ',' || at == end || *at++ != ',')
+            return false;
+        const std::string_view keyText = upTo(',');
+        if (keyText.empty() || at == end || ++at == end || *at != '"')
+            return false;
+        ++at;
+        const std::string_view nameText = upTo('"');
+        if (at == end || at + 1 == end || at[1] != ',')
+            return false;
+        at += 2;
+        const std::string_view source = upTo(',');
+        const bool hasFlags = at != end;
+        const std::string_view flagsText = hasFlags ? std::string_view(at + 1, static_cast<std::size_t>(end - at - 1))
+                                                    : std::string_view();
+        ListKind kind = ListKind::Any;
+        if (source.starts_with("DST"))
+            kind = ListKind::Tv;
+        else if (source.starts_with("DSR"))
+            kind = ListKind::Radio;
+        else if (!source.empty())
+            return false;
+        if (source.ends_with(' ') || source.ends_with('\t') || flagsText.find(',') != std::string_view::npos)
+            return false;
+        std::optional<ListKey> key = parseKey(keyText);
+        if (!key)
+            return false;
+        std::optional<ListFlags> flags;
+        if (hasFlags) {
+            flags = parseListFlags(flagsText);
+            if (!flags)
+                return false;
+        }
+        ListEntry entry;
+        entry.line = line;
+        entry.number = number;
+        entry.kind = kind;
+        entry.key = key;
+        entry.name = name(nameText);
+        if (flags) {
+            entry.hasFlags = true;
+            entry.groups = flags->groups;
+            entry.groupBits = ListFlagGroups;
+            entry.lock = flags->lock;
+            entry.skip = flags->skip;
+        }
+        add(std::move(entry));
+        return true;
+    }
+
     void add(ListEntry &&entry) { m_out[m_count++] = std::move(entry); }
     void fail(int line, std::string text) { messages.push_back({line, std::move(text) + "; line skipped"}); }
 

@@ -1,5 +1,9 @@
 // Reading reference lists: both layouts, with and without the satellite
 // part, bad lines, encodings.
+#include <random>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "channellist.h"
@@ -34,6 +38,9 @@ TEST(ChannelListRead, LinesOfBothLayouts)
         {R"(,2,,318-12400-3402,"Первый канал",DST0,)", 2, ListKind::Tv, "318-12400-3402", false, "Первый канал",
          true, 0, false, false},
         {R"(,3,,,"Named only",DST0)", 3, ListKind::Tv, "", false, "Named only", false, 0, false, false},
+        {R"(,5,, S13.0E-1-2-3 ,"Spaced", DSR0 , 2 L)", 5, ListKind::Radio, "1-2-3", true, "Spaced", true, 0x2, true,
+         false},
+        {R"(,6,,1-2-3,"Extra",DST0,1,more)", 6, ListKind::Tv, "1-2-3", false, "Extra", true, 0x1, false, false},
         {R"(,4,,1-2-3,"""Q"" and """"R""",DSR0,2)", 4, ListKind::Radio, "1-2-3", false, "\"Q\" and \"\"R\"", true,
          0x2, false, false},
         {"12;Первый канал;318-12400-3402", 12, ListKind::Any, "318-12400-3402", false, "Первый канал", false, 0,
@@ -72,6 +79,7 @@ TEST(ChannelListRead, BadLinesAreNamedAndTheRestIsRead)
                       ",3,,S13.0Q-1-2-5,\"Bad key\",DST0,\n"
                       ",4,,S13.0E-1-2-6,\"Open quote,DST0,\n"
                       ",5,,S13.0E-1-2-7\n"
+                      ",6,,S13.0E-1-2-7,\n"
                       "\n"
                       ",7,,S13.0E-1-2-8,\"Odd flags\",DST0,9Z\n"
                       ",8,,S13.0E-1-2-9,\"Good too\",DSR0,\n";
@@ -79,12 +87,13 @@ TEST(ChannelListRead, BadLinesAreNamedAndTheRestIsRead)
     std::vector<int> entryLines;
     for (const vantrel::ListEntry &e : list.entries)
         entryLines.push_back(e.line);
-    EXPECT_EQ(entryLines, (std::vector<int>{1, 7, 8}));
-    EXPECT_FALSE(list.entries[1].hasFlags);  // kept, but its flags are not believed
+    EXPECT_EQ(entryLines, (std::vector<int>{1, 6, 8, 9}));
+    EXPECT_EQ(list.entries[1].name, "");  // a line that ends after its key names no one
+    EXPECT_FALSE(list.entries[2].hasFlags);  // kept, but its flags are not believed
     std::vector<int> messageLines;
     for (const vantrel::ListMessage &m : list.messages)
         messageLines.push_back(m.line);
-    EXPECT_EQ(messageLines, (std::vector<int>{2, 3, 4, 5, 7}));
+    EXPECT_EQ(messageLines, (std::vector<int>{2, 3, 4, 5, 8}));
     EXPECT_NE(list.messages[1].text.find("S13.0Q-1-2-5"), std::string::npos) << list.messages[1].text;
 
     const ChannelList txt = readChannelList(
@@ -175,3 +184,43 @@ TEST(ChannelListRead, ALongListReadsAsItsLinesSay)
 }
 
 }  // namespace
+
+// Lines bent at random from the layout exports write: each is read into an
+// entry or named in a message, never read past its end. Each line is a
+// list of its own in a buffer of exactly its size, so that the sanitizer
+// sees a read beyond it.
+TEST(ChannelListRead, BentLinesAreEachReadOrNamed)
+{
+    const std::string plain = ",12,,S13.0E-318-12400-3401,\"Rai 1\",DST0,12LS";
+    const std::string alphabet = ",\"-. 0123456789SEWLDTRx\t";
+    std::mt19937 rng(7);
+    for (int round = 0; round < 4000; ++round) {
+        std::string line = plain;
+        for (int edits = 1 + static_cast<int>(rng() % 4); edits > 0; --edits) {
+            const std::size_t at = rng() % (line.size() + 1);
+            const char c = alphabet[rng() % alphabet.size()];
+            switch (rng() % 3) {
+            case 0: line.insert(at, 1, c); break;
+            case 1:
+                if (at < line.size())
+                    line.erase(at, 1);
+                break;
+            default:
+                if (at < line.size())
+                    line[at] = c;
+                break;
+            }
+        }
+        line = line.substr(0, rng() % (line.size() + 1));
+        if (line.empty() || line.find_first_not_of(" \t") == std::string::npos || line[0] != ',')
+            continue;
+        const std::vector<char> exact(line.begin(), line.end());
+        const ChannelList list = readChannelList(std::string_view(exact.data(), exact.size()));
+        ASSERT_LE(list.entries.size(), 1u) << line;
+        EXPECT_TRUE(!list.entries.empty() || !list.messages.empty()) << line;
+        for (const vantrel::ListEntry &e : list.entries) {
+            EXPECT_EQ(e.line, 1) << line;
+            EXPECT_GT(e.number, 0) << line;
+        }
+    }
+}
