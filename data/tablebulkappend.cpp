@@ -48,17 +48,8 @@ void Table::appendRecords(int count, const std::function<void(int, Editor &)> &f
         d->indexById.resize(d->store.slotCount(), -1);
     d->renumber();
 
-    TableChange c;
-    c.kind = TableChange::Kind::Inserted;
-    for (std::size_t index = first; index < d->stored.size(); ++index) {
-        const std::uint32_t id = d->stored[index];
-        c.code = d->codeOf(d->record(id));
-        c.newPosition = static_cast<int>(index) + 1;
-        d->codes.insert(c.code, id);
-        d->raiseCounter(c.code);
-        d->aboutToChange(c);
-        d->changed(c);
-    }
+    for (std::size_t index = first; index < d->stored.size(); ++index)
+        d->announceInserted(d->stored[index], static_cast<int>(index) + 1);
     // The rebuilt view keeps the cursor on its record.
     refresh();
 }

@@ -23,6 +23,18 @@ void Table::Impl::raiseCounter(std::int32_t code)
     nextCode = std::max<std::int64_t>(nextCode, std::int64_t{code} + 1);
 }
 
+void Table::Impl::announceInserted(std::uint32_t id, int position)
+{
+    TableChange c;
+    c.kind = TableChange::Kind::Inserted;
+    c.code = codeOf(record(id));
+    c.newPosition = position;
+    codes.insert(c.code, id);
+    raiseCounter(c.code);
+    aboutToChange(c);
+    changed(c);
+}
+
 void Table::Impl::throwKeyViolation()
 {
     throw TableError("Key violation");

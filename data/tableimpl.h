@@ -115,6 +115,10 @@ struct Table::Impl
     // two are renumbered on demand.
     void moveStored(std::size_t from, std::size_t to);
     void raiseCounter(std::int32_t code);
+    // The record of id, placed at stored position (from 1) by a pass over
+    // many records, joins the code index and the counter, and observers
+    // hear it was inserted (row -1); the pass rebuilds the view after.
+    void announceInserted(std::uint32_t id, int position);
     // Throws "Key violation" when another posted record holds the code.
     void checkUnique(std::int32_t code, const std::byte *except) const
     {

@@ -182,17 +182,8 @@ void Table::replayInsertAll(const std::vector<int> &positions, const std::vector
     d->numberedUpTo = std::min(d->numberedUpTo, static_cast<std::size_t>(positions.front() - 1));
     d->renumber();
 
-    for (std::size_t k = 0; k < added.size(); ++k) {
-        std::byte *const data = d->record(added[k]);
-        TableChange c;
-        c.kind = TableChange::Kind::Inserted;
-        c.code = d->codeOf(data);
-        c.newPosition = positions[k];
-        d->codes.insert(c.code, added[k]);
-        d->raiseCounter(c.code);
-        d->aboutToChange(c);
-        d->changed(c);
-    }
+    for (std::size_t k = 0; k < added.size(); ++k)
+        d->announceInserted(added[k], positions[k]);
     // The rebuilt view keeps the cursor on its record.
     refresh();
 }

@@ -234,11 +234,7 @@ public:
         // column says the service is in no group, neither locked nor skipped.
         if (f.size() > 6) {
             if (const std::optional<ListFlags> flags = parseListFlags(trimmed(f[6]))) {
-                entry.hasFlags = true;
-                entry.groups = flags->groups;
-                entry.groupBits = ListFlagGroups;
-                entry.lock = flags->lock;
-                entry.skip = flags->skip;
+                takeFlags(entry, *flags);
             } else {
                 messages.push_back({line, "unknown flags \"" + std::string(f[6]) + "\"; the service keeps its own"});
             }
@@ -285,11 +281,8 @@ private:
         };
         if (at == end || *at++ != ',')
             return false;
-        int number = 0;
-        const char *const digits = at;
-        while (at != end && *at >= '0' && *at <= '9' && at - digits < 9)
-            number = number * 10 + (*at++ - '0');
-        if (number == 0 || at == end || *at++ != ',' || at == end || *at++ != ',')
+        const std::optional<int> number = parseNumber(upTo(','));
+        if (!number || at == end || *at++ != ',' || at == end || *at++ != ',')
             return false;
         const std::string_view keyText = upTo(',');
         if (keyText.empty() || at == end || ++at == end || *at != '"')
@@ -323,19 +316,23 @@ private:
         }
         ListEntry entry;
         entry.line = line;
-        entry.number = number;
+        entry.number = *number;
         entry.kind = kind;
         entry.key = key;
         entry.name = name(nameText);
-        if (flags) {
-            entry.hasFlags = true;
-            entry.groups = flags->groups;
-            entry.groupBits = ListFlagGroups;
-            entry.lock = flags->lock;
-            entry.skip = flags->skip;
-        }
+        if (flags)
+            takeFlags(entry, *flags);
         add(std::move(entry));
         return true;
+    }
+
+    static void takeFlags(ListEntry &entry, const ListFlags &flags)
+    {
+        entry.hasFlags = true;
+        entry.groups = flags.groups;
+        entry.groupBits = ListFlagGroups;
+        entry.lock = flags.lock;
+        entry.skip = flags.skip;
     }
 
     void add(ListEntry &&entry) { m_out[m_count++] = std::move(entry); }
