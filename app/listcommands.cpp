@@ -1,6 +1,7 @@
 #include "listcommands.h"
 
 #include <optional>
+#include <span>
 
 #include <QFile>
 #include <QFileInfo>
@@ -131,12 +132,12 @@ bool ListCommands::compareWithFile()
         return false;
     // What changed from that file to the opened document: every line but
     // a removal names a record the document has.
-    const std::vector<vantrel::DiffEntry> diff = vantrel::diffDatabases(other.db, m_db);
+    const vantrel::FileDiff diff = vantrel::diffDatabases(other.db, m_db);
     std::vector<ReportPanel::Line> lines;
     lines.reserve(diff.size());
     for (const vantrel::DiffEntry &e : diff) {
         ReportPanel::Line line;
-        line.text = fromUtf8(vantrel::formatDiffText({e})).trimmed();
+        line.text = fromUtf8(vantrel::formatDiffText(std::span(&e, 1))).trimmed();
         if (e.record == vantrel::DiffRecord::Service && e.kind != vantrel::DiffKind::Removed) {
             line.target.table = m_db.ServiceTable.name();
             line.target.code = e.code;

@@ -213,9 +213,9 @@ void Diff(benchmark::State &state)
     vantrel::applyChannelList(b, bDoc, vantrel::readChannelList(maxFile().reversed));
     std::size_t changes = 0;
     for (auto _ : state) {
-        const std::vector<vantrel::DiffEntry> diff = vantrel::diffDatabases(a, b);
+        const vantrel::FileDiff diff = vantrel::diffDatabases(a, b);
         changes = diff.size();
-        benchmark::DoNotOptimize(diff.data());
+        benchmark::DoNotOptimize(diff.entries().data());
     }
     state.counters["changes"] = static_cast<double>(changes);
 }

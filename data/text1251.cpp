@@ -50,18 +50,19 @@ unsigned char byteAt(std::string_view s, std::size_t i)
 
 }  // namespace
 
-std::string cp1251ToUtf8(std::string_view bytes)
+std::size_t utf8LengthOf1251(std::string_view bytes)
 {
-    // Sized exactly first: most names are short, and a string that fits
-    // its inline buffer costs no allocation.
     std::size_t length = bytes.size();
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0x80)
             length += upperHalf[b - 0x80u] < 0x800 ? 1 : 2;
     }
-    std::string out(length, '\0');
-    char *at = out.data();
+    return length;
+}
+
+char *write1251AsUtf8(std::string_view bytes, char *at)
+{
     for (const char c : bytes) {
         const auto b = static_cast<unsigned char>(c);
         const char32_t cp = b < 0x80 ? char32_t{b} : char32_t{upperHalf[b - 0x80u]};
@@ -76,6 +77,15 @@ std::string cp1251ToUtf8(std::string_view bytes)
             *at++ = static_cast<char>(0x80 | (cp & 0x3F));
         }
     }
+    return at;
+}
+
+std::string cp1251ToUtf8(std::string_view bytes)
+{
+    // Sized exactly first: most names are short, and a string that fits
+    // its inline buffer costs no allocation.
+    std::string out(utf8LengthOf1251(bytes), '\0');
+    write1251AsUtf8(bytes, out.data());
     return out;
 }
 

@@ -139,7 +139,7 @@ void appendCsvLine(std::string &out, const ServiceInfo &s)
     out += ",";
     out += std::to_string(s.number);
     out += ",,";
-    out += formatKey(s.key, true);
+    out += KeyText(s.key, true).view();
     out += ",\"";
     for (char c : cp1251ToUtf8(s.name)) {
         if (c == '"')
@@ -159,7 +159,7 @@ void appendTxtLine(std::string &out, const ServiceInfo &s)
     out += ';';
     out += cp1251ToUtf8(s.name);
     out += ';';
-    out += formatKey(s.key, false);
+    out += KeyText(s.key, false).view();
     out += '\n';
 }
 

@@ -35,15 +35,15 @@ struct KeyedRecord
 };
 using Keyed = std::vector<KeyedRecord>;
 
-DiffEntry keyedEntry(DiffRecord record, DiffKind kind, const KeyedRecord &r)
+void addKeyed(FileDiff &out, DiffRecord record, DiffKind kind, const KeyedRecord &r)
 {
     DiffEntry e;
     e.record = record;
     e.kind = kind;
-    e.key = r.key;
-    e.name = cp1251ToUtf8(r.record.asText(r.nameField));
+    e.key = out.keep(r.key);
+    e.name = out.keepAsUtf8(r.record.asText(r.nameField));
     e.code = r.record.asInt(0);
-    return e;
+    out.add(e);
 }
 
 void sortByKey(Keyed &records)
@@ -52,7 +52,7 @@ void sortByKey(Keyed &records)
                      [](const KeyedRecord &x, const KeyedRecord &y) { return x.key < y.key; });
 }
 
-void diffKeyed(const Keyed &a, const Keyed &b, DiffRecord record, std::vector<DiffEntry> &out)
+void diffKeyed(const Keyed &a, const Keyed &b, DiffRecord record, FileDiff &out)
 {
     // Paired key by key, as many as both sides have; the rest were removed
     // (all of them first) or added.
@@ -61,7 +61,7 @@ void diffKeyed(const Keyed &a, const Keyed &b, DiffRecord record, std::vector<Di
     std::size_t j = 0;
     while (i < a.size() || j < b.size()) {
         if (j == b.size() || (i < a.size() && a[i].key < b[j].key)) {
-            out.push_back(keyedEntry(record, DiffKind::Removed, a[i]));
+            addKeyed(out, record, DiffKind::Removed, a[i]);
             ++i;
         } else if (i == a.size() || b[j].key < a[i].key) {
             added.push_back(&b[j++]);
@@ -71,7 +71,7 @@ void diffKeyed(const Keyed &a, const Keyed &b, DiffRecord record, std::vector<Di
         }
     }
     for (const KeyedRecord *r : added)
-        out.push_back(keyedEntry(record, DiffKind::Added, *r));
+        addKeyed(out, record, DiffKind::Added, *r);
 }
 
 Keyed satellitesOf(const TDM_7zi &db)
@@ -152,19 +152,19 @@ std::vector<bool> longestIncreasing(const std::vector<int> &values)
     return kept;
 }
 
-DiffEntry serviceEntry(DiffKind kind, const ServiceInfo &s)
+DiffEntry serviceEntry(FileDiff &out, DiffKind kind, const ServiceInfo &s)
 {
     DiffEntry e;
     e.record = DiffRecord::Service;
     e.kind = kind;
-    e.key = formatKey(s.key, true);
-    e.name = cp1251ToUtf8(s.name);
+    e.key = out.keep(KeyText(s.key, true).view());
+    e.name = out.keepAsUtf8(s.name);
     e.code = s.code;
     e.tv = s.tv;
     return e;
 }
 
-void diffServices(const std::vector<ServiceInfo> &as, const std::vector<ServiceInfo> &bs, std::vector<DiffEntry> &out)
+void diffServices(const std::vector<ServiceInfo> &as, const std::vector<ServiceInfo> &bs, FileDiff &out)
 {
     const ServiceChains<ServiceKey, ServiceKeyHash> bByKey(bs.size(), [&](std::size_t j) { return bs[j].key; });
     std::vector<bool> bTaken(bs.size(), false);
@@ -185,16 +185,16 @@ void diffServices(const std::vector<ServiceInfo> &as, const std::vector<ServiceI
     }
     for (std::size_t i = 0; i < as.size(); ++i) {
         if (partner[i] < 0) {
-            DiffEntry e = serviceEntry(DiffKind::Removed, as[i]);
+            DiffEntry e = serviceEntry(out, DiffKind::Removed, as[i]);
             e.oldNumber = as[i].number;
-            out.push_back(std::move(e));
+            out.add(e);
         }
     }
     for (std::size_t j = 0; j < bs.size(); ++j) {
         if (!bTaken[j]) {
-            DiffEntry e = serviceEntry(DiffKind::Added, bs[j]);
+            DiffEntry e = serviceEntry(out, DiffKind::Added, bs[j]);
             e.newNumber = bs[j].number;
-            out.push_back(std::move(e));
+            out.add(e);
         }
     }
     for (const bool tv : {true, false}) {
@@ -216,20 +216,18 @@ void diffServices(const std::vector<ServiceInfo> &as, const std::vector<ServiceI
             const bool reflagged = old.lock != now.lock || old.skip != now.skip;
             if (!renamed && !moved && !regrouped && !reflagged)
                 continue;
-            // One entry per kind of change, in this order; the key and name
-            // are written once and copied only when there is more than one.
-            DiffEntry base = serviceEntry(DiffKind::Moved, now);
+            // One entry per kind of change, in this order, all naming the
+            // same kept key and name.
+            DiffEntry base = serviceEntry(out, DiffKind::Moved, now);
             base.oldNumber = old.number;
             base.newNumber = now.number;
-            const int changes = renamed + moved + regrouped + reflagged;
-            int written = 0;
             const auto emit = [&](DiffKind kind) -> DiffEntry & {
-                DiffEntry &e = ++written < changes ? out.emplace_back(base) : out.emplace_back(std::move(base));
+                DiffEntry &e = out.add(base);
                 e.kind = kind;
                 return e;
             };
             if (renamed)
-                emit(DiffKind::Renamed).oldName = cp1251ToUtf8(old.name);
+                emit(DiffKind::Renamed).oldName = out.keepAsUtf8(old.name);
             if (moved)
                 emit(DiffKind::Moved);
             if (regrouped) {
@@ -307,9 +305,33 @@ std::vector<int> groupList(std::uint32_t groups)
 
 }  // namespace
 
-std::vector<DiffEntry> diffDatabases(const TDM_7zi &a, const TDM_7zi &b)
+std::string_view FileDiff::keep(std::string_view text)
 {
-    std::vector<DiffEntry> out;
+    char *at = room(text.size());
+    std::copy(text.begin(), text.end(), at);
+    return {at, text.size()};
+}
+
+std::string_view FileDiff::keepAsUtf8(std::string_view cp1251)
+{
+    const std::size_t size = utf8LengthOf1251(cp1251);
+    char *at = room(size);
+    write1251AsUtf8(cp1251, at);
+    return {at, size};
+}
+
+char *FileDiff::room(std::size_t size)
+{
+    if (size == 0)
+        return nullptr;
+    if (!m_texts)
+        m_texts = std::make_unique<std::pmr::monotonic_buffer_resource>();
+    return static_cast<char *>(m_texts->allocate(size, 1));
+}
+
+FileDiff diffDatabases(const TDM_7zi &a, const TDM_7zi &b)
+{
+    FileDiff out;
     // Every service may move or change; growing the list as it fills would
     // copy it over and over.
     out.reserve(2 * static_cast<std::size_t>(a.ServiceTable.totalRecordCount() + b.ServiceTable.totalRecordCount()));
@@ -324,7 +346,7 @@ std::vector<DiffEntry> diffDatabases(const TDM_7zi &a, const TDM_7zi &b)
     return out;
 }
 
-std::string formatDiffText(const std::vector<DiffEntry> &diff)
+std::string formatDiffText(std::span<const DiffEntry> diff)
 {
     std::string text;
     for (const DiffEntry &e : diff) {
@@ -333,9 +355,16 @@ std::string formatDiffText(const std::vector<DiffEntry> &diff)
             text += e.tv ? "TV " : "radio ";
             text += std::to_string(e.kind == DiffKind::Removed ? e.oldNumber : e.newNumber) + " ";
         }
-        text += e.key + " \"" + e.name + "\"";
+        text += e.key;
+        text += " \"";
+        text += e.name;
+        text += '"';
         switch (e.kind) {
-        case DiffKind::Renamed: text += " was \"" + e.oldName + "\""; break;
+        case DiffKind::Renamed:
+            text += " was \"";
+            text += e.oldName;
+            text += '"';
+            break;
         case DiffKind::Moved: text += " N " + std::to_string(e.oldNumber) + " -> " + std::to_string(e.newNumber); break;
         case DiffKind::GroupsChanged: text += " groups " + groupsText(e.oldGroups) + " -> " + groupsText(e.newGroups); break;
         case DiffKind::FlagsChanged:
@@ -348,7 +377,7 @@ std::string formatDiffText(const std::vector<DiffEntry> &diff)
     return text;
 }
 
-std::string formatDiffJson(const std::vector<DiffEntry> &diff)
+std::string formatDiffJson(std::span<const DiffEntry> diff)
 {
     nlohmann::ordered_json changes = nlohmann::ordered_json::array();
     for (const DiffEntry &e : diff) {

@@ -92,10 +92,10 @@ std::optional<std::int32_t> parsePosition(std::string_view text)
     return sign * (*whole * 10 + tenth);
 }
 
-std::string formatKey(const ServiceKey &key, bool withPosition)
+KeyText::KeyText(const ServiceKey &key, bool withPosition)
 {
-    char text[KeyTextMax];
-    char *at = text;
+    static_assert(Max >= KeyTextMax);
+    char *at = m_text;
     if (withPosition) {
         *at++ = 'S';
         at = writePosition(at, key.position);
@@ -106,7 +106,12 @@ std::string formatKey(const ServiceKey &key, bool withPosition)
     at = writeNumber(at, key.tsid);
     *at++ = '-';
     at = writeNumber(at, key.sid);
-    return std::string(text, at);
+    m_size = static_cast<std::size_t>(at - m_text);
+}
+
+std::string formatKey(const ServiceKey &key, bool withPosition)
+{
+    return std::string(KeyText(key, withPosition).view());
 }
 
 std::optional<ListKey> parseKey(std::string_view text)

@@ -45,6 +45,21 @@ std::optional<std::int32_t> parsePosition(std::string_view text);
 
 // "S13.0E-1-1019-10301" with the satellite part, "1-1019-10301" without.
 std::string formatKey(const ServiceKey &key, bool withPosition);
+
+// The same text in a buffer of its own, for callers that write a key for
+// each of tens of thousands of services and keep few of them.
+class KeyText
+{
+public:
+    KeyText(const ServiceKey &key, bool withPosition);
+    std::string_view view() const { return {m_text, m_size}; }
+
+private:
+    // "S" + position + three ids, each at most 20 characters, and dashes.
+    static constexpr std::size_t Max = 96;
+    char m_text[Max];
+    std::size_t m_size = 0;
+};
 std::optional<ListKey> parseKey(std::string_view text);
 
 }  // namespace vantrel

@@ -27,8 +27,8 @@ int diffFiles(const std::string &pathA, const std::string &pathB, bool json)
     CFdu bDoc(b);
     if (!openForTool(b, bDoc, pathB))
         return 2;
-    const std::vector<DiffEntry> diff = diffDatabases(a, b);
-    if (!writeText("", json ? formatDiffJson(diff) : formatDiffText(diff)))
+    const FileDiff diff = diffDatabases(a, b);
+    if (!writeText("", json ? formatDiffJson(diff.entries()) : formatDiffText(diff.entries())))
         return 2;
     return diff.empty() ? 0 : 1;
 }

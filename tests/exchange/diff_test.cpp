@@ -27,9 +27,9 @@ protected:
 TEST_F(Diff, AFileAgainstItselfIsEqual)
 {
     openOther(build(standardChannels()));
-    const std::vector<DiffEntry> diff = diffDatabases(db, other);
-    EXPECT_TRUE(diff.empty()) << formatDiffText(diff);
-    EXPECT_EQ(nlohmann::json::parse(formatDiffJson(diff))["equal"], true);
+    const FileDiff diff = diffDatabases(db, other);
+    EXPECT_TRUE(diff.empty()) << formatDiffText(diff.entries());
+    EXPECT_EQ(nlohmann::json::parse(formatDiffJson(diff.entries()))["equal"], true);
 }
 
 TEST_F(Diff, EachKindOfChangeIsReportedOnce)
@@ -50,7 +50,9 @@ TEST_F(Diff, EachKindOfChangeIsReportedOnce)
     build(a, "a.fdu");
 
     std::vector<std::tuple<DiffRecord, DiffKind, std::string>> found;
-    const std::vector<DiffEntry> diff = diffDatabases(db, other);
+    FileDiff made = diffDatabases(db, other);
+    const FileDiff diff = std::move(made);  // the texts stay with the entries
+
     for (const DiffEntry &e : diff)
         found.emplace_back(e.record, e.kind, e.name);
     std::sort(found.begin(), found.end());
@@ -65,7 +67,7 @@ TEST_F(Diff, EachKindOfChangeIsReportedOnce)
         {DiffRecord::Service, DiffKind::FlagsChanged, "Jazz FM"},
     };
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(found, expected) << formatDiffText(diff);
+    EXPECT_EQ(found, expected) << formatDiffText(diff.entries());
 
     for (const DiffEntry &e : diff) {
         if (e.kind == DiffKind::Moved) {
@@ -99,7 +101,7 @@ TEST_F(Diff, EachKindOfChangeIsReportedOnce)
             EXPECT_EQ(vantrel::cp1251ToUtf8(record.asText(vantrel::SvcF::Name)), e.name);
         }
     }
-    const nlohmann::json j = nlohmann::json::parse(formatDiffJson(diff));
+    const nlohmann::json j = nlohmann::json::parse(formatDiffJson(diff.entries()));
     EXPECT_EQ(j["equal"], false);
     EXPECT_EQ(j["changes"].size(), 8u);
     // The same pair the other way round: added and removed change places.
@@ -118,10 +120,10 @@ TEST_F(Diff, ServicesSharingAKeyPairUpByName)
     std::swap(b.services[4], b.services[5]);  // the two services of one key change places
     openOther(build(b, "b.fdu"));
     build(a, "a.fdu");
-    const std::vector<DiffEntry> diff = diffDatabases(db, other);
+    const FileDiff diff = diffDatabases(db, other);
     // One moved past the other, its group with it; neither is taken for a
     // rename of the other, nor does the group seem to change hands.
-    ASSERT_EQ(diff.size(), 1u) << formatDiffText(diff);
+    ASSERT_EQ(diff.size(), 1u) << formatDiffText(diff.entries());
     EXPECT_EQ(diff[0].kind, DiffKind::Moved);
 }
 
