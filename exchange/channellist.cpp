@@ -195,6 +195,14 @@ std::string listNameToCp1251(std::string_view text)
     return std::string(buffer, length);
 }
 
+// TV for a source "DST…", radio for "DSR…"; Any for any other.
+ListKind sourceKind(std::string_view source)
+{
+    if (source.size() < 3 || source[0] != 'D' || source[1] != 'S')
+        return ListKind::Any;
+    return source[2] == 'T' ? ListKind::Tv : source[2] == 'R' ? ListKind::Radio : ListKind::Any;
+}
+
 // Reads lines into entries one after another from out, which has room for
 // one entry per line.
 class ListReader
@@ -224,11 +232,8 @@ public:
             return;
         entry.name = name(f[4]);
         const std::string_view source = f.size() > 5 ? trimmed(f[5]) : std::string_view();
-        if (source.starts_with("DST"))
-            entry.kind = ListKind::Tv;
-        else if (source.starts_with("DSR"))
-            entry.kind = ListKind::Radio;
-        else if (!source.empty())
+        entry.kind = sourceKind(source);
+        if (entry.kind == ListKind::Any && !source.empty())
             messages.push_back({line, "unknown source \"" + std::string(source) + "\"; TV or radio not known"});
         // A line without the flags column says nothing about them; an empty
         // column says the service is in no group, neither locked nor skipped.
@@ -296,12 +301,8 @@ private:
         const bool hasFlags = at != end;
         const std::string_view flagsText = hasFlags ? std::string_view(at + 1, static_cast<std::size_t>(end - at - 1))
                                                     : std::string_view();
-        ListKind kind = ListKind::Any;
-        if (source.starts_with("DST"))
-            kind = ListKind::Tv;
-        else if (source.starts_with("DSR"))
-            kind = ListKind::Radio;
-        else if (!source.empty())
+        const ListKind kind = sourceKind(source);
+        if (kind == ListKind::Any && !source.empty())
             return false;
         if (source.ends_with(' ') || source.ends_with('\t') || flagsText.find(',') != std::string_view::npos)
             return false;

@@ -9,23 +9,6 @@ namespace vantrel
 namespace
 {
 
-// Decimal digits only, 0…65535, as the ids of a key are. A plain loop:
-// a list has four of these numbers on each of tens of thousands of lines.
-std::optional<std::int32_t> parseNumber(std::string_view text)
-{
-    if (text.empty())
-        return std::nullopt;
-    std::int32_t value = 0;
-    for (const char c : text) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > 0xFFFF)
-            return std::nullopt;
-    }
-    return value;
-}
-
 // Keys and positions are written into a buffer on the stack and made a
 // string once: a comparison or an export writes one for each of tens of
 // thousands of services.
@@ -43,6 +26,33 @@ char *writePosition(char *at, std::int32_t tenths)
     *at++ = '.';
     *at++ = static_cast<char>('0' + magnitude % 10);
     *at++ = tenths < 0 ? 'W' : 'E';
+    return at;
+}
+
+// Reads a position, "13", "13.0" or either with E or W after it, from the
+// start of [at, end): the end of what it took, or null when no position
+// starts there.
+const char *readPosition(const char *at, const char *const end, std::int32_t &tenths)
+{
+    const char *const digits = at;
+    std::int32_t whole = 0;
+    while (at != end && *at >= '0' && *at <= '9') {
+        whole = whole * 10 + (*at++ - '0');
+        if (whole > 1800)
+            return nullptr;
+    }
+    if (at == digits)
+        return nullptr;
+    std::int32_t tenth = 0;
+    if (at != end && *at == '.') {
+        if (++at == end || *at < '0' || *at > '9')
+            return nullptr;
+        tenth = *at++ - '0';
+    }
+    const bool west = at != end && (*at == 'W' || *at == 'w');
+    if (west || (at != end && (*at == 'E' || *at == 'e')))
+        ++at;
+    tenths = (west ? -1 : 1) * (whole * 10 + tenth);
     return at;
 }
 
@@ -73,23 +83,11 @@ std::string formatPosition(std::int32_t tenths)
 
 std::optional<std::int32_t> parsePosition(std::string_view text)
 {
-    int sign = 1;
-    if (!text.empty() && (text.back() == 'E' || text.back() == 'e' || text.back() == 'W' || text.back() == 'w')) {
-        sign = text.back() == 'W' || text.back() == 'w' ? -1 : 1;
-        text.remove_suffix(1);
-    }
-    const std::size_t dot = text.find('.');
-    const std::optional<std::int32_t> whole = parseNumber(text.substr(0, dot));
-    if (!whole || *whole > 1800)
+    std::int32_t tenths = 0;
+    const char *const end = text.data() + text.size();
+    if (readPosition(text.data(), end, tenths) != end)
         return std::nullopt;
-    std::int32_t tenth = 0;
-    if (dot != std::string_view::npos) {
-        const std::string_view fraction = text.substr(dot + 1);
-        if (fraction.size() != 1 || fraction[0] < '0' || fraction[0] > '9')
-            return std::nullopt;
-        tenth = fraction[0] - '0';
-    }
-    return sign * (*whole * 10 + tenth);
+    return tenths;
 }
 
 KeyText::KeyText(const ServiceKey &key, bool withPosition)
@@ -116,22 +114,18 @@ std::string formatKey(const ServiceKey &key, bool withPosition)
 
 std::optional<ListKey> parseKey(std::string_view text)
 {
+    // Read in one pass: a list has a key on each of tens of thousands of lines.
     ListKey result;
-    if (!text.empty() && (text[0] == 'S' || text[0] == 's')) {
-        const std::size_t dash = text.find('-');
-        if (dash == std::string_view::npos)
-            return std::nullopt;
-        const std::optional<std::int32_t> position = parsePosition(text.substr(1, dash - 1));
-        if (!position)
-            return std::nullopt;
-        result.hasPosition = true;
-        result.key.position = *position;
-        text.remove_prefix(dash + 1);
-    }
-    // Three ids of digits, joined by dashes, read in one pass: a list has
-    // a key on each of tens of thousands of lines.
     const char *at = text.data();
     const char *const end = at + text.size();
+    if (at != end && (*at == 'S' || *at == 's')) {
+        at = readPosition(at + 1, end, result.key.position);
+        if (at == nullptr || at == end || *at != '-')
+            return std::nullopt;
+        ++at;
+        result.hasPosition = true;
+    }
+    // Three ids of digits, joined by dashes.
     std::int32_t *const parts[] = {&result.key.onid, &result.key.tsid, &result.key.sid};
     for (std::size_t i = 0; i < 3; ++i) {
         const char *const digits = at;

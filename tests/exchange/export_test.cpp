@@ -30,6 +30,13 @@ TEST(ServiceKeyText, PositionsAndKeysReadBackAsWritten)
         EXPECT_EQ(vantrel::formatPosition(tenths), text);
         EXPECT_EQ(vantrel::parsePosition(text), tenths) << text;
     }
+    // What owners' lists also write: no tenth, no side, lower case.
+    const std::pair<std::int32_t, const char *> loose[] = {{130, "13"}, {130, "13e"}, {-50, "5.0w"}, {18009, "1800.9E"}};
+    for (const auto &[tenths, text] : loose)
+        EXPECT_EQ(vantrel::parsePosition(text), tenths) << text;
+    for (const char *bad : {"", "E", "13.", "13.E", ".5", "13.05", "1801", "99999", "13EE", "13E.5", "+13", "1 3", "13.0X"})
+        EXPECT_FALSE(vantrel::parsePosition(bad)) << bad;
+    EXPECT_EQ(vantrel::parseKey("s13e-1-2-3")->key, (vantrel::ServiceKey{130, 1, 2, 3}));
     EXPECT_EQ(vantrel::positionTenths(19.2), 192);  // 19.2 × 10 is 191.99999…
     EXPECT_EQ(vantrel::positionTenths(-0.8), -8);
 
@@ -43,7 +50,7 @@ TEST(ServiceKeyText, PositionsAndKeysReadBackAsWritten)
         EXPECT_EQ(parsed->key, (withPosition ? key : vantrel::ServiceKey{0, 1, 1019, 10301}));
     }
     for (const char *bad : {"", "1-2", "1-2-3-4", "S13.0E-1-2", "S13.0X-1-2-3", "1-2-x", "1-2-70000", "S-1-2-3",
-                            "S13.05E-1-2-3", "1--3", "1-2-65536", "1-+2-3", "1-2- 3"})
+                            "S13.05E-1-2-3", "S1801-1-2-3", "S13.E-1-2-3", "S13-", "1--3", "1-2-65536", "1-+2-3", "1-2- 3"})
         EXPECT_FALSE(vantrel::parseKey(bad)) << bad;
 }
 
