@@ -92,15 +92,18 @@ std::optional<int> parseNumber(std::string_view text)
         text.remove_suffix(1);
     if (text.empty())
         return std::nullopt;
-    int value = 0;
+    std::int64_t value = 0;
     for (const char c : text) {
-        if (c < '0' || c > '9' || value > (std::numeric_limits<int>::max() - (c - '0')) / 10)
+        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+        if (digit > 9)
             return std::nullopt;
-        value = value * 10 + (c - '0');
+        value = value * 10 + digit;
+        if (value > std::numeric_limits<int>::max())
+            return std::nullopt;
     }
     if (value == 0)
         return std::nullopt;
-    return value;
+    return static_cast<int>(value);
 }
 
 std::string_view trimmed(std::string_view text)
