@@ -3,6 +3,7 @@
 // moves every service and changes flags, comparing the file with that
 // reordered copy. Each operation works on tables already loaded; its floor
 // is the load that brings them in.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -109,6 +110,51 @@ bool load(benchmark::State &state, TDM_7zi &db, CFdu &doc)
     return outcome.loaded();
 }
 
+// The file's load timed in turns with an operation, in the operation's own
+// loop: each iteration loads (not in the benchmark's time, but timed here)
+// and then runs the operation. The operation's time over the loads' is set
+// as the paired ratio, which a slow spell of the machine moves far less
+// than the ratio of two benchmarks run seconds apart.
+class LoadInTurns
+{
+public:
+    explicit LoadInTurns(benchmark::State &state)
+        : m_state(state)
+    {
+    }
+    LoadInTurns(const LoadInTurns &) = delete;
+    LoadInTurns &operator=(const LoadInTurns &) = delete;
+    ~LoadInTurns()
+    {
+        if (m_loadSeconds > 0 && m_operationSeconds > 0)
+            m_state.counters[vantrel::bench::PairedRatioCounter] = m_operationSeconds / m_loadSeconds;
+    }
+
+    // Loads the file into db; the operation's time starts when it returns.
+    bool load(TDM_7zi &db, CFdu &doc)
+    {
+        m_state.PauseTiming();
+        const Clock::time_point start = Clock::now();
+        const bool loaded = vantrel::OpenFduFile(db, doc, maxFile().path).loaded();
+        const Clock::time_point end = Clock::now();
+        m_loadSeconds += std::chrono::duration<double>(end - start).count();
+        m_state.ResumeTiming();
+        m_operationStart = Clock::now();
+        return loaded;
+    }
+    void operationDone()
+    {
+        m_operationSeconds += std::chrono::duration<double>(Clock::now() - m_operationStart).count();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    benchmark::State &m_state;
+    Clock::time_point m_operationStart;
+    double m_loadSeconds = 0;
+    double m_operationSeconds = 0;
+};
+
 // The floor of every operation here: the file's Load.
 void loadFloor(benchmark::State &state)
 {
@@ -130,9 +176,17 @@ void exportAs(benchmark::State &state, vantrel::ExportFormat format)
     CFdu doc(db);
     if (!load(state, db, doc))
         return;
+    TDM_7zi scratch;
+    CFdu scratchDoc(scratch);
     std::size_t bytes = 0;
+    LoadInTurns turns(state);
     for (auto _ : state) {
+        if (!turns.load(scratch, scratchDoc)) {
+            state.SkipWithError("a load failed");
+            break;
+        }
         const std::string text = vantrel::exportServices(db, format);
+        turns.operationDone();
         bytes = text.size();
         benchmark::DoNotOptimize(text.data());
     }
@@ -160,16 +214,15 @@ void Apply(benchmark::State &state)
     if (!load(state, db, doc))
         return;
     const MaxFile &file = maxFile();
+    LoadInTurns turns(state);
     for (auto _ : state) {
-        state.PauseTiming();
-        const bool loaded = vantrel::OpenFduFile(db, doc, file.path).loaded();
-        state.ResumeTiming();
-        if (!loaded) {
+        if (!turns.load(db, doc)) {
             state.SkipWithError("a load failed");
             break;
         }
         const vantrel::ApplySummary summary
             = vantrel::applyChannelList(db, doc, vantrel::readChannelList(file.reversed));
+        turns.operationDone();
         if (!summary.changed || summary.unmatchedInFile != 0) {
             state.SkipWithError("the list did not reorder the whole file");
             break;
@@ -211,9 +264,17 @@ void Diff(benchmark::State &state)
     if (!load(state, a, aDoc) || !load(state, b, bDoc))
         return;
     vantrel::applyChannelList(b, bDoc, vantrel::readChannelList(maxFile().reversed));
+    TDM_7zi scratch;
+    CFdu scratchDoc(scratch);
     std::size_t changes = 0;
+    LoadInTurns turns(state);
     for (auto _ : state) {
+        if (!turns.load(scratch, scratchDoc)) {
+            state.SkipWithError("a load failed");
+            break;
+        }
         const vantrel::FileDiff diff = vantrel::diffDatabases(a, b);
+        turns.operationDone();
         changes = diff.size();
         benchmark::DoNotOptimize(diff.entries().data());
     }

@@ -107,12 +107,20 @@ void RatioReporter::ReportRuns(const std::vector<Run> &reports)
             continue;
         }
         const double nanos = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9;
+        const auto paired = run.counters.find(PairedRatioCounter);
         if (run.run_type == Run::RT_Aggregate) {
-            if (run.aggregate_name == "median")
+            if (run.aggregate_name == "median") {
                 m.medianNanos = nanos;
+                if (paired != run.counters.end())
+                    m.medianPaired = paired->second.value;
+            }
         } else {
             m.nanosSum += nanos;
             ++m.samples;
+            if (paired != run.counters.end()) {
+                m.pairedSum += paired->second.value;
+                ++m.pairedSamples;
+            }
         }
     }
     m_inner->ReportRuns(reports);
@@ -127,12 +135,13 @@ void RatioReporter::printTable(std::ostream &out) const
 {
     struct Line
     {
-        std::string name, time, floor, ratio, aim;
+        std::string name, time, floor, ratio, paired, aim;
     };
-    std::vector<Line> lines{{"operation", "time", "floor", "ratio", "aim"}};
+    std::vector<Line> lines{{"operation", "time", "floor", "ratio", "paired", "aim"}};
+    bool anyPaired = false;
 
     for (const Comparison &c : comparisons()) {
-        Line line{c.name, "-", "-", "-", "-"};
+        Line line{c.name, "-", "-", "-", "-", "-"};
         const auto measured = m_results.find(c.name);
         const auto floor = m_results.find(floorOf(c));
         const std::string per = c.unit.empty() ? std::string() : "/" + c.unit;
@@ -168,13 +177,20 @@ void RatioReporter::printTable(std::ostream &out) const
         std::string verdict;
         bool met = true;
         bool judged = false;
+        const bool havePaired = haveTime && measured->second.hasPaired();
+        if (havePaired) {
+            line.paired = formatRatio(measured->second.paired());
+            anyPaired = true;
+        }
         if (haveTime && haveFloor) {
             const double ratio = measured->second.nanos() / floor->second.nanos();
             line.ratio = formatRatio(ratio);
-            if (c.maxRatio > 0) {
-                judged = true;
-                met = met && ratio <= c.maxRatio;
-            }
+        }
+        if (c.maxRatio > 0 && (havePaired || (haveTime && haveFloor))) {
+            judged = true;
+            const double ratio = havePaired ? measured->second.paired()
+                                            : measured->second.nanos() / floor->second.nanos();
+            met = met && ratio <= c.maxRatio;
         }
         if (haveTime && c.maxNanosPerUnit > 0) {
             judged = true;
@@ -185,21 +201,27 @@ void RatioReporter::printTable(std::ostream &out) const
         lines.push_back(std::move(line));
     }
 
-    std::size_t widths[4] = {0, 0, 0, 0};
+    std::size_t widths[5] = {0, 0, 0, 0, 0};
     for (const Line &l : lines) {
         widths[0] = std::max(widths[0], l.name.size());
         widths[1] = std::max(widths[1], l.time.size());
         widths[2] = std::max(widths[2], l.floor.size());
         widths[3] = std::max(widths[3], l.ratio.size());
+        widths[4] = std::max(widths[4], l.paired.size());
     }
     out << "\nEach operation beside its floor (wall time, median when repeated):\n";
     for (const Line &l : lines) {
         out << std::left << std::setw(static_cast<int>(widths[0] + 2)) << l.name
             << std::right << std::setw(static_cast<int>(widths[1])) << l.time << "  "
             << std::setw(static_cast<int>(widths[2])) << l.floor << "  "
-            << std::setw(static_cast<int>(widths[3])) << l.ratio << "  "
-            << std::left << l.aim << '\n';
+            << std::setw(static_cast<int>(widths[3])) << l.ratio << "  ";
+        if (anyPaired)
+            out << std::setw(static_cast<int>(widths[4])) << l.paired << "  ";
+        out << std::left << l.aim << '\n';
     }
+    if (anyPaired)
+        out << "paired: the operation over its floor timed in turns in one loop; where there is one, the aim is "
+               "judged on it.\n";
     out.flush();
 }
 

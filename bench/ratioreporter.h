@@ -23,6 +23,12 @@ struct Comparison
     double maxNanosPerUnit = 0.0;  // aim: time per unit < this; 0 = no absolute aim
 };
 
+// The counter a benchmark sets when it also timed its floor in turns with
+// itself, in the same loop: its time over the floor's there. A slow spell of
+// the machine then weighs on both alike, where the twin benchmarks run
+// seconds apart. The table prints it as "paired" and judges the aim on it.
+inline constexpr const char *PairedRatioCounter = "per_floor";
+
 // Registers a comparison for the table printed after the run. Call before
 // runBenchmarks().
 void addComparison(Comparison comparison);
@@ -55,9 +61,14 @@ private:
         double nanosSum = 0.0;  // over the repetitions seen
         int samples = 0;
         double medianNanos = -1.0;  // from the median aggregate when repetitions ran
+        double pairedSum = 0.0;  // the paired ratio counter, likewise
+        int pairedSamples = 0;
+        double medianPaired = -1.0;
         std::string error;
 
         double nanos() const { return medianNanos >= 0.0 ? medianNanos : nanosSum / samples; }
+        bool hasPaired() const { return medianPaired >= 0.0 || pairedSamples > 0; }
+        double paired() const { return medianPaired >= 0.0 ? medianPaired : pairedSum / pairedSamples; }
         bool valid() const { return error.empty() && (medianNanos >= 0.0 || samples > 0); }
     };
 
