@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "memorypolicy.h"
 #include "ratioreporter.h"
 
 namespace vantrel::bench
@@ -50,6 +51,8 @@ std::unique_ptr<benchmark::BenchmarkReporter> displayReporter(std::string_view f
 
 int runBenchmarks(int argc, char **argv)
 {
+    // As the programs measured here run.
+    keepFreedMemoryForReuse();
     const std::string_view format = flagValue(argc, argv, "--benchmark_format");
     const std::string_view color = flagValue(argc, argv, "--benchmark_color");
     auto inner = displayReporter(format, color);

@@ -11,6 +11,7 @@
 #include "Fdu.h"
 #include "backups.h"
 #include "commands.h"
+#include "memorypolicy.h"
 #include "documentio.h"
 #include "jsondump.h"
 #include "text1251.h"
@@ -110,6 +111,7 @@ int backups(const std::string &path)
 
 int main(int argc, char **argv)
 {
+    vantrel::keepFreedMemoryForReuse();
     const std::string_view command = argc > 1 ? argv[1] : "";
     try {
         if (command == "--help" && argc == 2) {
