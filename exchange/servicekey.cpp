@@ -92,7 +92,8 @@ std::optional<std::int32_t> parsePosition(std::string_view text)
 {
     std::int32_t tenths = 0;
     const char *const end = text.data() + text.size();
-    if (readPosition(text.data(), end, tenths) != end)
+    const char *const taken = readPosition(text.data(), end, tenths);
+    if (taken == nullptr || taken != end)
         return std::nullopt;
     return tenths;
 }

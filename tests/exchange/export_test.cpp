@@ -36,6 +36,7 @@ TEST(ServiceKeyText, PositionsAndKeysReadBackAsWritten)
         EXPECT_EQ(vantrel::parsePosition(text), tenths) << text;
     for (const char *bad : {"", "E", "13.", "13.E", ".5", "13.05", "1801", "99999", "13EE", "13E.5", "+13", "1 3", "13.0X"})
         EXPECT_FALSE(vantrel::parsePosition(bad)) << bad;
+    EXPECT_FALSE(vantrel::parsePosition(std::string_view()));
     EXPECT_EQ(vantrel::parseKey("s13e-1-2-3")->key, (vantrel::ServiceKey{130, 1, 2, 3}));
     EXPECT_EQ(vantrel::positionTenths(19.2), 192);  // 19.2 × 10 is 191.99999…
     EXPECT_EQ(vantrel::positionTenths(-0.8), -8);
