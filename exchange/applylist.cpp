@@ -88,10 +88,13 @@ private:
     // Among services sharing a key: the first free one with the line's
     // name, else the first free one; Repeated when a fitting one exists but
     // earlier lines took them all.
+    // The names are compared only where the key leaves a choice: a name
+    // is read from the record itself, far from the rest.
     template <typename Chains>
     Match pick(const Chains &chains, const ListEntry &entry, How how)
     {
         std::size_t free = NoService;
+        bool choice = false;
         int takenBy = 0;
         for (std::size_t i = chains.first(entry.key->key); i != NoService; i = chains.next(i)) {
             if (!kindFits(m_services[i], entry.kind))
@@ -100,10 +103,17 @@ private:
                 takenBy = takenBy == 0 ? m_takenBy[i] : takenBy;
                 continue;
             }
-            if (m_services[i].name == entry.name)
-                return take(i, entry, how);
-            if (free == NoService)
-                free = i;
+            if (free != NoService) {
+                choice = true;
+                break;
+            }
+            free = i;
+        }
+        if (choice) {
+            for (std::size_t i = free; i != NoService; i = chains.next(i)) {
+                if (kindFits(m_services[i], entry.kind) && m_takenBy[i] == 0 && m_services[i].name == entry.name)
+                    return take(i, entry, how);
+            }
         }
         if (free != NoService)
             return take(free, entry, how);
