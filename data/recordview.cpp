@@ -157,15 +157,6 @@ bool RecordView::asBool(int field) const
     return valueToBool(value(field), m_table->fieldDef(field).name);
 }
 
-std::string_view RecordView::textInPlace(int field) const
-{
-    requireRecord(*this);
-    const FieldSlot *slot = m_table->d->dataSlot(field);
-    if (slot == nullptr || slot->type != FieldType::Text)
-        throw TableError("Field number " + std::to_string(field) + " of table '" + m_table->name() + "' is not a stored text field");
-    return RecordLayout::readText(m_data, *slot);
-}
-
 std::string RecordView::asText(int field) const
 {
     requireRecord(*this);

@@ -39,10 +39,6 @@ public:
     double asFloat(int field) const;
     bool asBool(int field) const;
     std::string asText(int field) const;
-    // A stored Text field read where it lies, for readers of many records
-    // that keep the text no longer than the record stays unchanged. Throws
-    // TableError for a field of another type or kind.
-    std::string_view textInPlace(int field) const;
     Value value(int field) const;
 
     friend bool operator==(const RecordView &a, const RecordView &b) { return a.m_data == b.m_data; }

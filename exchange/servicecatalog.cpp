@@ -109,7 +109,7 @@ std::vector<ServiceInfo> catalogServices(const TDM_7zi &db)
             s.hasSatellite = true;
             s.key.position = *position;
         }
-        s.name = s.record.textInPlace(SvcF::Name);
+        s.name = s.record.asText(SvcF::Name);
         s.favIdx = static_cast<std::uint32_t>(s.record.asInt(SvcF::FavIdx));
         s.lock = s.record.asBool(SvcF::IsLock);
         s.skip = s.record.asBool(SvcF::IsSkip);

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
+#include <string>
 #include <vector>
 
 #include "servicekey.h"
@@ -26,14 +26,13 @@ struct ServiceInfo
     ServiceKey key;
     bool hasTransponder = false;  // TpIdx names a transponder
     bool hasSatellite = false;  // the satellite the key's position comes from exists
-    std::string_view name;  // Windows-1251, in the record itself: valid until the service is changed
+    std::string name;  // Windows-1251, as the table holds it
     std::uint32_t favIdx = 0;
     bool lock = false;
     bool skip = false;
 };
 
-// Every service of the database in stored order; the names are good while
-// the services are not changed.
+// Every service of the database in stored order.
 std::vector<ServiceInfo> catalogServices(const TDM_7zi &db);
 
 }  // namespace vantrel

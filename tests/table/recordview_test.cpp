@@ -28,7 +28,6 @@ const std::vector<std::pair<const char *, Read>> &readers()
         {"asFloat", [](const RecordView &r) { r.asFloat(Usals); }},
         {"asBool", [](const RecordView &r) { r.asBool(Used); }},
         {"asText", [](const RecordView &r) { r.asText(Name); }},
-        {"textInPlace", [](const RecordView &r) { r.textInPlace(Name); }},
         {"value", [](const RecordView &r) { r.value(Freq); }},
     };
     return all;
@@ -59,17 +58,6 @@ TEST(RecordViewNull, EveryReadThrowsTableError)
         for (const auto &[readName, read] : readers())
             EXPECT_THROW(read(view), TableError) << readName << " on " << viewName;
     }
-}
-
-TEST(RecordViewText, InPlaceReadsStoredTextOnly)
-{
-    auto t = makeTrTable();
-    addTr(*t, "Eutelsat", 100, 1);
-    const RecordView r = t->row(0);
-    EXPECT_EQ(r.textInPlace(Name), "Eutelsat");
-    EXPECT_EQ(r.textInPlace(Name), r.asText(Name));
-    EXPECT_THROW(r.textInPlace(Freq), TableError);  // an Integer field
-    EXPECT_THROW(r.textInPlace(99), TableError);
 }
 
 TEST(RecordViewNull, RowsThatAreGoneReadAsNull)
