@@ -2,7 +2,8 @@
 // file's Load as its floor: exporting the csv list, applying a list that
 // moves every service and changes flags, comparing the file with that
 // reordered copy. Each operation works on tables already loaded; its floor
-// is the load that brings them in.
+// is the load that brings them in, measured on its own and in turns with
+// the operation inside the operation's loop.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -131,6 +132,7 @@ public:
     }
 
     // Loads the file into db; the operation's time starts when it returns.
+    // A failed load ends the benchmark with an error.
     bool load(TDM_7zi &db, CFdu &doc)
     {
         m_state.PauseTiming();
@@ -139,6 +141,8 @@ public:
         const Clock::time_point end = Clock::now();
         m_loadSeconds += std::chrono::duration<double>(end - start).count();
         m_state.ResumeTiming();
+        if (!loaded)
+            m_state.SkipWithError("a load failed");
         m_operationStart = Clock::now();
         return loaded;
     }
@@ -181,10 +185,8 @@ void exportAs(benchmark::State &state, vantrel::ExportFormat format)
     std::size_t bytes = 0;
     LoadInTurns turns(state);
     for (auto _ : state) {
-        if (!turns.load(scratch, scratchDoc)) {
-            state.SkipWithError("a load failed");
+        if (!turns.load(scratch, scratchDoc))
             break;
-        }
         const std::string text = vantrel::exportServices(db, format);
         turns.operationDone();
         bytes = text.size();
@@ -216,10 +218,8 @@ void Apply(benchmark::State &state)
     const MaxFile &file = maxFile();
     LoadInTurns turns(state);
     for (auto _ : state) {
-        if (!turns.load(db, doc)) {
-            state.SkipWithError("a load failed");
+        if (!turns.load(db, doc))
             break;
-        }
         const vantrel::ApplySummary summary
             = vantrel::applyChannelList(db, doc, vantrel::readChannelList(file.reversed));
         turns.operationDone();
@@ -269,10 +269,8 @@ void Diff(benchmark::State &state)
     std::size_t changes = 0;
     LoadInTurns turns(state);
     for (auto _ : state) {
-        if (!turns.load(scratch, scratchDoc)) {
-            state.SkipWithError("a load failed");
+        if (!turns.load(scratch, scratchDoc))
             break;
-        }
         const vantrel::FileDiff diff = vantrel::diffDatabases(a, b);
         turns.operationDone();
         changes = diff.size();
