@@ -52,7 +52,8 @@ std::unique_ptr<benchmark::BenchmarkReporter> displayReporter(std::string_view f
 int runBenchmarks(int argc, char **argv)
 {
     // As the programs measured here run.
-    keepFreedMemoryForReuse();
+    if (!keepFreedMemoryForReuse())
+        std::cerr << "freed memory goes back to the system here: the figures include faulting it in again\n";
     const std::string_view format = flagValue(argc, argv, "--benchmark_format");
     const std::string_view color = flagValue(argc, argv, "--benchmark_color");
     auto inner = displayReporter(format, color);
