@@ -10,6 +10,7 @@
 
 #include "listflags.h"
 #include "servicecatalog.h"
+#include "servicekey.h"
 #include "text1251.h"
 
 namespace vantrel
@@ -94,7 +95,7 @@ std::optional<int> parseNumber(std::string_view text)
         return std::nullopt;
     std::int64_t value = 0;
     for (const char c : text) {
-        const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+        const unsigned digit = digitValue(c);
         if (digit > 9)
             return std::nullopt;
         value = value * 10 + digit;

@@ -29,13 +29,6 @@ char *writePosition(char *at, std::int32_t tenths)
     return at;
 }
 
-// The value of a decimal digit; above 9 for any other character. One
-// comparison where a range check takes two.
-unsigned digitOf(char c)
-{
-    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
-}
-
 // Reads a position, "13", "13.0" or either with E or W after it, from the
 // start of [at, end): the end of what it took, or null when no position
 // starts there.
@@ -43,7 +36,7 @@ const char *readPosition(const char *at, const char *const end, std::int32_t &te
 {
     const char *const digits = at;
     std::int32_t whole = 0;
-    for (unsigned digit; at != end && (digit = digitOf(*at)) <= 9; ++at) {
+    for (unsigned digit; at != end && (digit = digitValue(*at)) <= 9; ++at) {
         whole = whole * 10 + static_cast<std::int32_t>(digit);
         if (whole > 1800)
             return nullptr;
@@ -52,9 +45,9 @@ const char *readPosition(const char *at, const char *const end, std::int32_t &te
         return nullptr;
     std::int32_t tenth = 0;
     if (at != end && *at == '.') {
-        if (++at == end || digitOf(*at) > 9)
+        if (++at == end || digitValue(*at) > 9)
             return nullptr;
-        tenth = static_cast<std::int32_t>(digitOf(*at++));
+        tenth = static_cast<std::int32_t>(digitValue(*at++));
     }
     const bool west = at != end && (*at == 'W' || *at == 'w');
     if (west || (at != end && (*at == 'E' || *at == 'e')))
@@ -138,7 +131,7 @@ std::optional<ListKey> parseKey(std::string_view text)
     for (std::size_t i = 0; i < 3; ++i) {
         const char *const digits = at;
         std::int32_t value = 0;
-        for (unsigned digit; at != end && (digit = digitOf(*at)) <= 9; ++at) {
+        for (unsigned digit; at != end && (digit = digitValue(*at)) <= 9; ++at) {
             value = value * 10 + static_cast<std::int32_t>(digit);
             if (value > 0xFFFF)
                 return std::nullopt;

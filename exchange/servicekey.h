@@ -62,4 +62,12 @@ private:
 };
 std::optional<ListKey> parseKey(std::string_view text);
 
+// The value of a decimal digit; above 9 for any other character. One
+// comparison where a range check takes two, for the numbers of every list
+// line.
+inline unsigned digitValue(char c)
+{
+    return static_cast<unsigned>(static_cast<unsigned char>(c)) - unsigned{'0'};
+}
+
 }  // namespace vantrel
