@@ -72,7 +72,7 @@ public:
                 return m;
         }
         if (!m_byName)
-            m_byName.emplace(m_services.size(), [this](std::size_t i) { return std::string_view(m_services[i].name); });
+            m_byName.emplace(m_services.size(), [this](std::size_t i) { return std::string_view(nameOf(i)); });
         std::size_t only = NoService;
         for (std::size_t i = m_byName->first(entry.name); i != NoService; i = m_byName->next(i)) {
             if (!kindFits(m_services[i], entry.kind))
@@ -88,8 +88,7 @@ private:
     // Among services sharing a key: the first free one with the line's
     // name, else the first free one; Repeated when a fitting one exists but
     // earlier lines took them all.
-    // The names are compared only where the key leaves a choice: a name
-    // is read from the record itself, far from the rest.
+    // The names are compared only where the key leaves a choice.
     template <typename Chains>
     Match pick(const Chains &chains, const ListEntry &entry, How how)
     {
@@ -111,7 +110,7 @@ private:
         }
         if (choice) {
             for (std::size_t i = free; i != NoService; i = chains.next(i)) {
-                if (kindFits(m_services[i], entry.kind) && m_takenBy[i] == 0 && m_services[i].name == entry.name)
+                if (kindFits(m_services[i], entry.kind) && m_takenBy[i] == 0 && nameOf(i) == entry.name)
                     return take(i, entry, how);
             }
         }
@@ -120,6 +119,18 @@ private:
         if (takenBy != 0)
             return Match{How::Repeated, 0, takenBy};
         return {};
+    }
+
+    // The catalogue leaves the names out: a list whose keys match its
+    // services one to one never reads one, and the first need reads them all.
+    const std::string &nameOf(std::size_t i)
+    {
+        if (m_names.empty()) {
+            m_names.reserve(m_services.size());
+            for (const ServiceInfo &s : m_services)
+                m_names.push_back(s.record.asText(SvcF::Name));
+        }
+        return m_names[i];
     }
 
     Match take(std::size_t i, const ListEntry &entry, How how)
@@ -132,6 +143,7 @@ private:
 
     const std::vector<ServiceInfo> &m_services;
     std::vector<int> m_takenBy;  // list line that took each service; 0 while free
+    std::vector<std::string> m_names;  // by service, once one is needed
     ServiceChains<ServiceKey, ServiceKeyHash> m_byKey;
     // Made on first need: a list whose keys all match never needs them.
     std::optional<ServiceChains<ServiceKey, TripletHash, TripletEqual>> m_byTriplet;
@@ -152,7 +164,7 @@ ApplySummary applyChannelList(TDM_7zi &db, CFdu &doc, const ChannelList &list, b
 {
     ApplySummary summary;
     summary.messages = list.messages;
-    const std::vector<ServiceInfo> services = catalogServices(db);
+    const std::vector<ServiceInfo> services = catalogServices(db, CatalogNames::Left);
     Matcher matcher(services);
 
     struct Listed

@@ -74,7 +74,7 @@ private:
 
 }  // namespace
 
-std::vector<ServiceInfo> catalogServices(const TDM_7zi &db)
+std::vector<ServiceInfo> catalogServices(const TDM_7zi &db, CatalogNames names)
 {
     const ByCode<std::int32_t> satellitePosition(
         db.SatelliteTable, [](const RecordView &sat) { return positionTenths(sat.asFloat(SatF::USALS)); });
@@ -109,7 +109,8 @@ std::vector<ServiceInfo> catalogServices(const TDM_7zi &db)
             s.hasSatellite = true;
             s.key.position = *position;
         }
-        s.name = s.record.asText(SvcF::Name);
+        if (names == CatalogNames::Copied)
+            s.name = s.record.asText(SvcF::Name);
         s.favIdx = static_cast<std::uint32_t>(s.record.asInt(SvcF::FavIdx));
         s.lock = s.record.asBool(SvcF::IsLock);
         s.skip = s.record.asBool(SvcF::IsSkip);

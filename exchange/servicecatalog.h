@@ -26,13 +26,19 @@ struct ServiceInfo
     ServiceKey key;
     bool hasTransponder = false;  // TpIdx names a transponder
     bool hasSatellite = false;  // the satellite the key's position comes from exists
-    std::string name;  // Windows-1251, as the table holds it
+    std::string name;  // Windows-1251, as the table holds it; empty when the catalogue leaves names out
     std::uint32_t favIdx = 0;
     bool lock = false;
     bool skip = false;
 };
 
+enum class CatalogNames
+{
+    Copied
+    , Left  // for a caller that reads few names, from the records themselves
+};
+
 // Every service of the database in stored order.
-std::vector<ServiceInfo> catalogServices(const TDM_7zi &db);
+std::vector<ServiceInfo> catalogServices(const TDM_7zi &db, CatalogNames names = CatalogNames::Copied);
 
 }  // namespace vantrel
