@@ -122,7 +122,9 @@ private:
     }
 
     // The catalogue leaves the names out: a list whose keys match its
-    // services one to one never reads one, and the first need reads them all.
+    // services one to one never reads one, and the first need reads them
+    // all. They are read once and never moved, so the name chains may hold
+    // views of them.
     const std::string &nameOf(std::size_t i)
     {
         if (m_names.empty()) {
