@@ -50,6 +50,7 @@ public:
         , KeyWithoutPosition
         , Name
         , Repeated
+        , SharedName  // no key fits, and the name is that of several services
         , NotFound
     };
     struct Match
@@ -57,6 +58,7 @@ public:
         How how = How::NotFound;
         std::size_t service = 0;
         int earlierLine = 0;  // Repeated: the line that took the service
+        int namesakes = 0;  // SharedName: the services with the line's name
     };
 
     Match match(const ListEntry &entry)
@@ -74,13 +76,13 @@ public:
         if (!m_byName)
             m_byName.emplace(m_services.size(), [this](std::size_t i) { return std::string_view(nameOf(i)); });
         std::size_t only = NoService;
+        int namesakes = 0;
         for (std::size_t i = m_byName->first(entry.name); i != NoService; i = m_byName->next(i)) {
-            if (!kindFits(m_services[i], entry.kind))
-                continue;
-            if (only != NoService)
-                return {};
-            only = i;
+            if (kindFits(m_services[i], entry.kind) && ++namesakes == 1)
+                only = i;
         }
+        if (namesakes > 1)
+            return Match{How::SharedName, 0, 0, namesakes};
         return only == NoService ? Match{} : take(only, entry, How::Name);
     }
 
@@ -191,6 +193,11 @@ ApplySummary applyChannelList(TDM_7zi &db, CFdu &doc, const ChannelList &list, b
             ++summary.repeated;
             summary.messages.push_back({entry.line, describe(entry) + " names the service of line "
                                                         + std::to_string(m.earlierLine) + " again; line skipped"});
+            continue;
+        case Matcher::How::SharedName:
+            ++summary.notFound;
+            summary.messages.push_back({entry.line, describe(entry) + " fits " + std::to_string(m.namesakes)
+                                                        + " services of the file by name alone; line skipped"});
             continue;
         case Matcher::How::NotFound:
             ++summary.notFound;

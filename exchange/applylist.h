@@ -17,7 +17,7 @@ struct ApplySummary
     int byKeyWithoutPosition = 0;  // onid-tsid-sid alone
     int byName = 0;  // a name no other service of the file has
     int unmatchedInFile = 0;  // services of the file no line names
-    int notFound = 0;  // list lines naming no service of the file
+    int notFound = 0;  // list lines naming no service of the file, or several by name alone
     int repeated = 0;  // list lines naming a service an earlier line named
     bool changed = false;  // the order or a flag differs from what the file had
     std::vector<ListMessage> messages;  // the list's own, then one per line not applied

@@ -135,7 +135,9 @@ TEST_F(Apply, TxtWithoutKeysAppliesByUniqueNamesAndLeavesFlags)
     EXPECT_EQ(summary.unmatchedInFile, 5);
     ASSERT_EQ(summary.messages.size(), 2u);
     EXPECT_EQ(summary.messages[0].line, 3);
+    EXPECT_EQ(summary.messages[0].text, "\"News\" fits 2 services of the file by name alone; line skipped");
     EXPECT_EQ(summary.messages[1].line, 5);
+    EXPECT_EQ(summary.messages[1].text, "\"Nobody\" is not in the file");
     EXPECT_EQ(names(true), (std::vector<std::string>{"Sport", "Rai 1", "Первый канал", "Arte \"HD\"", "News", "News"}));
     EXPECT_EQ(names(false), (std::vector<std::string>{"Jazz FM", "Radio Uno"}));
     // A txt list says nothing of groups and flags.
