@@ -16,14 +16,31 @@ QtDialogs::QtDialogs(QWidget *parent)
 {
 }
 
+std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    auto box = std::make_unique<QMessageBox>(icon, QApplication::applicationDisplayName(), QString(),
+                                             QMessageBox::Ok, parent);
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    // A text ending in a line break has an empty last "line".
+    const qsizetype count = lines.size() - (lines.constLast().isEmpty() ? 1 : 0);
+    if (count <= LinesShown + 1) {
+        box->setText(text);
+        return box;
+    }
+    box->setText(lines.first(LinesShown).join(QLatin1Char('\n')) + QStringLiteral("\n... ")
+                 + QString::number(count - LinesShown) + QStringLiteral(" more lines in the details"));
+    box->setDetailedText(text);
+    return box;
+}
+
 void QtDialogs::showMessage(const QString &text)
 {
-    QMessageBox::information(m_parent, QApplication::applicationDisplayName(), text);
+    messageBox(m_parent, QMessageBox::Information, text)->exec();
 }
 
 void QtDialogs::showError(const QString &text)
 {
-    QMessageBox::critical(m_parent, QApplication::applicationDisplayName(), text);
+    messageBox(m_parent, QMessageBox::Critical, text)->exec();
 }
 
 bool QtDialogs::confirm(const QString &text)

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <memory>
+
+#include <QMessageBox>
+
 #include "dialogs.h"
 
 class QWidget;
@@ -19,6 +23,13 @@ public:
     QString listFileName(const QString &folder) override;
     QString exportFileName(const QString &folder) override;
     void showAbout() override;
+
+    // The box a message or error is shown in. A text longer than a screen
+    // holds (an applied list with thousands of lines not found) shows its
+    // first lines, and the whole text in the box's details, which scroll;
+    // else the buttons would be pushed off the screen.
+    static std::unique_ptr<QMessageBox> messageBox(QWidget *parent, QMessageBox::Icon icon, const QString &text);
+    static constexpr int LinesShown = 20;
 
 private:
     QWidget *m_parent;
