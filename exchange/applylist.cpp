@@ -9,7 +9,6 @@
 #include "servicecatalog.h"
 #include "servicechains.h"
 #include "servicerewrite.h"
-#include "text1251.h"
 
 namespace vantrel
 {
@@ -156,7 +155,7 @@ private:
 
 std::string describe(const ListEntry &entry)
 {
-    std::string text = "\"" + cp1251ToUtf8(entry.name) + "\"";
+    std::string text = quoteForMessage(entry.name, true);
     if (entry.key)
         text += " (" + formatKey(entry.key->key, entry.key->hasPosition) + ")";
     return text;

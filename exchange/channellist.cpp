@@ -238,14 +238,14 @@ public:
         const std::string_view source = f.size() > 5 ? trimmed(f[5]) : std::string_view();
         entry.kind = sourceKind(source);
         if (entry.kind == ListKind::Any && !source.empty())
-            messages.push_back({line, "unknown source \"" + std::string(source) + "\"; TV or radio not known"});
+            messages.push_back({line, "unknown source " + quoteForMessage(source, m_cp1251) + "; TV or radio not known"});
         // A line without the flags column says nothing about them; an empty
         // column says the service is in no group, neither locked nor skipped.
         if (f.size() > 6) {
             if (const std::optional<ListFlags> flags = parseListFlags(trimmed(f[6]))) {
                 takeFlags(entry, *flags);
             } else {
-                messages.push_back({line, "unknown flags \"" + std::string(f[6]) + "\"; the service keeps its own"});
+                messages.push_back({line, "unknown flags " + quoteForMessage(f[6], m_cp1251) + "; the service keeps its own"});
             }
         }
         add(std::move(entry));
@@ -347,7 +347,7 @@ private:
     {
         const std::optional<int> n = parseNumber(text);
         if (!n) {
-            fail(entry.line, "bad number \"" + std::string(text) + "\"");
+            fail(entry.line, "bad number " + quoteForMessage(text, m_cp1251));
             return false;
         }
         entry.number = *n;
@@ -361,7 +361,7 @@ private:
             return true;
         entry.key = parseKey(text);
         if (!entry.key)
-            fail(entry.line, "unknown key \"" + std::string(text) + "\"");
+            fail(entry.line, "unknown key " + quoteForMessage(text, m_cp1251));
         return entry.key.has_value();
     }
 
@@ -426,6 +426,34 @@ void readLines(ListReader &reader, std::string_view text, int line, bool csv)
 }
 
 }  // namespace
+
+std::string quoteForMessage(std::string_view text, bool cp1251)
+{
+    // Characters are counted as the list holds them: one byte each in
+    // Windows-1251, a lead byte and its continuation bytes in UTF-8.
+    std::size_t end = 0;
+    for (std::size_t characters = 0; end < text.size() && characters < QuoteMax; ++characters) {
+        ++end;
+        while (!cp1251 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    const std::string utf8 = cp1251 ? cp1251ToUtf8(text.substr(0, end)) : std::string(text.substr(0, end));
+    std::string quoted = "\"";
+    quoted.reserve(utf8.size() + 5);
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        // C0 controls, DEL, and the C1 controls U+0080..U+009F (0xC2 0x80..0x9F).
+        if (byte < 0x20 || byte == 0x7F) {
+            quoted += '?';
+        } else if (byte == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
+            quoted += '?';
+            ++i;
+        } else {
+            quoted += utf8[i];
+        }
+    }
+    return quoted + (end < text.size() ? "...\"" : "\"");
+}
 
 ChannelList readChannelList(std::string_view text)
 {

@@ -49,6 +49,14 @@ struct ChannelList
     std::vector<ListMessage> messages;
 };
 
+// A text of a list, as a message quotes it: in double quotes, in UTF-8
+// (from Windows-1251 where the list or the name is in it), control
+// characters as '?', and cut after QuoteMax characters with "..." after it,
+// so that a line of binary junk still makes a message one can read and
+// that a terminal shows as it is.
+inline constexpr std::size_t QuoteMax = 60;
+std::string quoteForMessage(std::string_view text, bool cp1251);
+
 // Reads a csv or txt reference list (told apart by the first line: csv lines
 // start with a comma). UTF-8 is expected; a UTF-8 byte order mark is skipped
 // and text that is not UTF-8 is read as Windows-1251, each with a message.

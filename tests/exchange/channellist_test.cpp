@@ -107,6 +107,30 @@ TEST(ChannelListRead, BadLinesAreNamedAndTheRestIsRead)
     EXPECT_EQ(txt.messages[3].line, 5);
 }
 
+// What a message quotes of a line is UTF-8 whatever the list's encoding,
+// short, and free of control characters, which a terminal would obey.
+TEST(ChannelListRead, MessagesQuoteLinesReadably)
+{
+    const ChannelList windows
+        = readChannelList("1;Rai 1;1-2-3\n" + vantrel::utf8ToCp1251("Первый") + ";Name;1-2-4\n");
+    ASSERT_EQ(windows.messages.size(), 2u);  // read as Windows-1251, and the bad number
+    EXPECT_EQ(windows.messages[1].text, "bad number \"Первый\"; line skipped");
+
+    // An escape sequence, a bell and the one-character CSI (U+009B), then
+    // far more text than a message shows.
+    std::string junk = "\x1b[31m\x07\xC2\x9Bx";
+    for (int i = 0; i < 3000; ++i)
+        junk += "Я";
+    const ChannelList utf8 = readChannelList("1;Fine;1-2-3\n" + junk + ";Name;1-2-4\n");
+    ASSERT_EQ(utf8.messages.size(), 1u);
+    const std::string &text = utf8.messages[0].text;
+    const std::string shown = "?[31m??x";  // the first eight characters of the line
+    EXPECT_EQ(text.substr(0, 12 + shown.size()), "bad number \"" + shown) << text;
+    EXPECT_NE(text.find("ЯЯ...\"; line skipped"), std::string::npos) << text;  // cut between characters
+    EXPECT_EQ(text.size(), std::string("bad number \"...\"; line skipped").size() + shown.size()
+                               + std::string("Я").size() * (vantrel::QuoteMax - 8));
+}
+
 TEST(ChannelListRead, EncodingsAndEmptyLists)
 {
     // A byte order mark is skipped and said so.
