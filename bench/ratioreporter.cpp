@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <utility>
 
@@ -182,15 +183,16 @@ void RatioReporter::printTable(std::ostream &out) const
             line.paired = formatRatio(measured->second.paired());
             anyPaired = true;
         }
+        std::optional<double> ratio;
         if (haveTime && haveFloor) {
-            const double ratio = measured->second.nanos() / floor->second.nanos();
-            line.ratio = formatRatio(ratio);
+            ratio = measured->second.nanos() / floor->second.nanos();
+            line.ratio = formatRatio(*ratio);
         }
-        if (c.maxRatio > 0 && (havePaired || (haveTime && haveFloor))) {
+        if (havePaired)
+            ratio = measured->second.paired();
+        if (c.maxRatio > 0 && ratio) {
             judged = true;
-            const double ratio = havePaired ? measured->second.paired()
-                                            : measured->second.nanos() / floor->second.nanos();
-            met = met && ratio <= c.maxRatio;
+            met = met && *ratio <= c.maxRatio;
         }
         if (haveTime && c.maxNanosPerUnit > 0) {
             judged = true;

@@ -10,7 +10,6 @@
 
 #include "listflags.h"
 #include "servicecatalog.h"
-#include "servicekey.h"
 #include "text1251.h"
 
 namespace vantrel

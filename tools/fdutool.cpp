@@ -11,9 +11,9 @@
 #include "Fdu.h"
 #include "backups.h"
 #include "commands.h"
-#include "memorypolicy.h"
 #include "documentio.h"
 #include "jsondump.h"
+#include "memorypolicy.h"
 #include "text1251.h"
 #include "toolfiles.h"
 
