@@ -20,6 +20,9 @@ std::unique_ptr<QMessageBox> QtDialogs::messageBox(QWidget *parent, QMessageBox:
 {
     auto box = std::make_unique<QMessageBox>(icon, QApplication::applicationDisplayName(), QString(),
                                              QMessageBox::Ok, parent);
+    // Messages quote names and lines of files: "<News>" is shown as written,
+    // never taken for markup.
+    box->setTextFormat(Qt::PlainText);
     const QStringList lines = text.split(QLatin1Char('\n'));
     // A text ending in a line break has an empty last "line".
     const qsizetype count = lines.size() - (lines.constLast().isEmpty() ? 1 : 0);

@@ -23,6 +23,7 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::newRow("one line") << QStringLiteral("File is saved in /tmp/a.fdu");
+        QTest::newRow("a name that looks like markup") << QStringLiteral("\"<b>News</b>\" is not in the file");
         QTest::newRow("as many lines as fit, with a final break") << numberedLines(QtDialogs::LinesShown + 1);
         QTest::newRow("as many lines as fit, without") << numberedLines(QtDialogs::LinesShown + 1).trimmed();
     }
@@ -31,6 +32,7 @@ private slots:
         QFETCH(QString, text);
         const auto box = QtDialogs::messageBox(nullptr, QMessageBox::Information, text);
         QCOMPARE(box->text(), text);
+        QCOMPARE(box->textFormat(), Qt::PlainText);
         QVERIFY(box->detailedText().isEmpty());
     }
 
