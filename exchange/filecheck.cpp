@@ -1,6 +1,7 @@
 #include "filecheck.h"
 
 #include <array>
+#include <limits>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -8,6 +9,7 @@
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
+#include "fieldlimits.h"
 #include "receivertext.h"
 #include "servicecatalog.h"
 #include "text1251.h"
@@ -81,6 +83,7 @@ public:
         checkServices();
         checkFavourites();
         checkNames();
+        checkStorable();
         return std::move(m_findings);
     }
 
@@ -252,6 +255,21 @@ private:
         check(m_db.TrTable, TrF::NetName);
         check(m_db.ServiceTable, SvcF::Name);
         check(m_db.GroupFavTable, GroupF::Name);
+    }
+
+    // Values a save refuses: the same limits as the save's own check.
+    void checkStorable()
+    {
+        for (UnstorableValue &v : FindUnstorableValues(m_db, std::numeric_limits<std::size_t>::max())) {
+            Finding f;
+            f.severity = Severity::Error;
+            f.table = std::move(v.tableName);
+            f.position = v.position;
+            f.code = v.code;
+            f.name = std::move(v.name);
+            f.text = v.field + ": " + v.reason + "; the file cannot be saved until it is changed";
+            m_findings.push_back(std::move(f));
+        }
     }
 
     const TDM_7zi &m_db;

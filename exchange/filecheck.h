@@ -31,8 +31,8 @@ struct Finding
 // missing or whose satellite is not their transponder's, transponders
 // without satellite or without services, services sharing a key,
 // favourite entries out of step with the masks, names the
-// receiver's character set cannot show, table sizes at or past what the
-// format holds.
+// receiver's character set cannot show, values the file cannot hold (which
+// a save refuses), table sizes at or past what the format holds.
 std::vector<Finding> checkDatabase(const TDM_7zi &db);
 
 std::string formatFindings(const std::vector<Finding> &findings);

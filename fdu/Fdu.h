@@ -173,8 +173,12 @@ public:
 
     // Save, and the new file replaces path only once it has been read back
     // through files and loaded into a scratch database whose tables match
-    // these, record by record and field by field. A mismatch is an error
-    // naming the table, record and field; the old file stays whole then.
+    // what the writers store of these, record by record and field by field
+    // (the format's own changes allowed: N renumbered, the version text cut
+    // to 16, records past a block's limit and links to them dropped). A
+    // mismatch is an error naming the table, record and field; a value the
+    // file cannot hold (FindUnstorableValues) is an error before anything is
+    // written. The old file stays whole on every error.
     FduSaveOutcome SaveVerified(const std::string &path, SaveFiles &files);
 
     // Builds the whole image Save writes, without writing it.

@@ -2,6 +2,7 @@
 
 #include "DataModule_7zi.h"
 #include "backups.h"
+#include "fieldlimits.h"
 #include "savefiles.h"
 
 namespace vantrel
@@ -32,6 +33,12 @@ FduSaveOutcome SaveFduFileSafely(TDM_7zi &db, CFdu &doc, const std::string &path
 {
     SaveFiles &files = options.files ? *options.files : systemSaveFiles();
     FduSaveOutcome outcome;
+    // Refused before the backup too, so that a save that cannot be made
+    // leaves no copy behind.
+    if (const std::vector<UnstorableValue> unstorable = FindUnstorableValues(db); !unstorable.empty()) {
+        outcome.error = unstorable.front().message();
+        return outcome;
+    }
     unsigned mode = 0;
     if (options.backup && files.fileMode(path, mode) == 0) {
         try {

@@ -31,7 +31,8 @@ struct SafeSaveOptions
 // The Save of the editor and fdutool: SaveFduFile, but an existing file at
 // path is first kept as a dated backup (the newest BackupsKept of it stay),
 // and the new file replaces it only after it loaded back to these tables
-// (CFdu::SaveVerified). When the backup cannot be made, nothing is written
+// (CFdu::SaveVerified). A value the file cannot hold is refused first, with
+// no backup made. When the backup cannot be made, nothing is written
 // and the outcome has backupFailed with the reason in error.
 FduSaveOutcome SaveFduFileSafely(TDM_7zi &db, CFdu &doc, const std::string &path, const SafeSaveOptions &options);
 

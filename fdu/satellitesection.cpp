@@ -18,8 +18,6 @@ namespace
 
 constexpr std::size_t SatelliteRecordSize = 48;
 constexpr std::size_t LnbRecordSize = 28;
-constexpr std::uint32_t MaxSatellites = 250;
-constexpr std::uint32_t MaxLnbs = 67;
 constexpr std::size_t SatelliteNameBytes = 32;
 
 // USALS is stored in tenths. The product is truncated toward zero, which
@@ -39,7 +37,7 @@ bool ReadSatelliteBlock(CFdu &doc, const Block &block)
 {
     Table &sats = doc.db().SatelliteTable;
     ByteReader in(block.data);
-    const std::uint32_t n = std::min<std::uint32_t>(in.u16(0), MaxSatellites);
+    const std::uint32_t n = std::min<std::uint32_t>(in.u16(0), SatellitesRead);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::size_t at = RecordsOffset + SatelliteRecordSize * i;
         sats.appendRecord([&](Table::Editor &e) {
@@ -79,7 +77,7 @@ bool ReadLnbBlock(CFdu &doc, const Block &block)
 {
     Table &lnbs = doc.db().LnbTable;
     ByteReader in(block.data);
-    const std::uint32_t n = std::min<std::uint32_t>(in.u16(0), MaxLnbs);
+    const std::uint32_t n = std::min<std::uint32_t>(in.u16(0), LnbsRead);
     for (std::uint32_t i = 0; i < n; ++i) {
         const std::size_t at = RecordsOffset + LnbRecordSize * i;
         lnbs.appendRecord([&](Table::Editor &e) {

@@ -24,6 +24,7 @@ enum class Check : std::uint8_t
     Same  // the loaded value must equal the saved one
     , Link  // a Code of another table: the two must name records at the same place of the file
     , Expect  // not in the file as it is: the load derives it, the rule says what it must give
+    , Derived  // the load derives it from fields compared themselves: nothing more to check
 };
 
 // Where a link field points.
@@ -81,36 +82,53 @@ struct Written
     }
 };
 
-// The writers walk each table's view (the save clears the filters, a sort
-// stays in force); the services go out as two blocks, TV then radio. Records
-// no writer takes (hidden, or of neither kind) follow, so that a record the
-// file misses shows as one record too many.
-Written writtenOrder(const Table &table, bool services)
+// A block's record count is a u16, and these readers read as many as it says.
+constexpr std::size_t AllRead = 0xFFFF;
+
+// How many of count records written as one block a load reads back: the
+// block's record count is a u16, and a reader stops at its own most.
+std::size_t readBack(std::size_t count, std::size_t most)
+{
+    return std::min<std::size_t>(count & 0xFFFF, most);
+}
+
+// The records a load of the saved file gives back, in the order it gives
+// them. The writers walk each table's view (the save clears the filters, a
+// sort stays in force); the services go out as two blocks, TV then radio.
+// Records written past what a reader takes are not expected back: the file
+// format itself cuts them, and links to them are lost with them. Records no
+// writer takes (of neither kind) follow, so that a record the file misses
+// shows as one record too many.
+Written writtenOrder(const Table &table, bool services, std::size_t most)
 {
     Written w;
     const int rows = table.recordCount();
     w.records.reserve(static_cast<std::size_t>(table.totalRecordCount()));
     std::unordered_set<const std::byte *> taken;
-    auto take = [&](RecordView record) {
-        w.add(record);
-        taken.insert(record.data());
+    auto block = [&](auto belongs) {
+        std::vector<RecordView> written;
+        for (int r = 0; r < rows; ++r) {
+            const RecordView record = table.row(r);
+            if (belongs(record))
+                written.push_back(record);
+        }
+        const std::size_t back = readBack(written.size(), most);
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            taken.insert(written[i].data());
+            if (i < back)
+                w.add(written[i]);
+        }
     };
     if (!services) {
-        for (int r = 0; r < rows; ++r)
-            take(table.row(r));
+        block([](RecordView) { return true; });
     } else {
-        for (const std::int32_t kind : {1, 0}) {
-            for (int r = 0; r < rows; ++r) {
-                const RecordView svc = table.row(r);
-                if (svc.asInt(SvcF::TypCh) == kind)
-                    take(svc);
-            }
-        }
+        for (const std::int32_t kind : {1, 0})
+            block([kind](RecordView svc) { return svc.asInt(SvcF::TypCh) == kind; });
     }
-    for (int p = 1; p <= table.totalRecordCount() && w.records.size() < static_cast<std::size_t>(table.totalRecordCount());
+    for (int p = 1; p <= table.totalRecordCount() && taken.size() < static_cast<std::size_t>(table.totalRecordCount());
          ++p) {
         const RecordView record = table.atPosition(p);
-        if (!taken.contains(record.data()))
+        if (taken.insert(record.data()).second)
             w.add(record);
     }
     return w;
@@ -252,6 +270,8 @@ void Comparer::compareRecord(const Table &savedTable, RecordView s, RecordView l
             if (si->second != lp)
                 add({savedTable.name(), static_cast<int>(i) + 1, savedTable.fieldDef(rule.field).name,
                      showPlace(si->second), showPlace(lp)});
+        } else if (rule.check == Check::Derived) {
+            continue;
         } else if (const Value sv = rule.expect(s), lv = l.value(rule.field); sv != lv) {
             add({savedTable.name(), static_cast<int>(i) + 1, savedTable.fieldDef(rule.field).name, show(sv),
                  show(lv)});
@@ -284,20 +304,16 @@ std::vector<FieldRule> valueRules(const Table &table, std::initializer_list<Fiel
 
 void Comparer::run()
 {
-    m_savedSats = writtenOrder(m_saved.SatelliteTable, false);
+    m_savedSats = writtenOrder(m_saved.SatelliteTable, false, SatellitesRead);
     m_loadedSats = loadedOrder(m_loaded.SatelliteTable);
-    m_savedTps = writtenOrder(m_saved.TrTable, false);
+    m_savedTps = writtenOrder(m_saved.TrTable, false, TransponderSlotsRead);
     m_loadedTps = loadedOrder(m_loaded.TrTable);
-    m_savedSvcs = writtenOrder(m_saved.ServiceTable, true);
+    m_savedSvcs = writtenOrder(m_saved.ServiceTable, true, AllRead);
     m_loadedSvcs = loadedOrder(m_loaded.ServiceTable);
 
-    // The load marks a transponder used when a service of the file is on it;
-    // the flag itself is not in the file.
-    std::unordered_set<std::int32_t> carrying;
-    for (const RecordView svc : m_savedSvcs.records)
-        carrying.insert(svc.asInt(SvcF::TpIdx));
-    const FieldRule trUsed{TrF::Used, Check::Expect, Target::None,
-                           [&carrying](RecordView tp) { return Value(carrying.contains(tp.asInt(TrF::Code))); }};
+    // The load marks a transponder used when a service of the file names
+    // it: that follows from the services' links, compared themselves.
+    const FieldRule trUsed{TrF::Used, Check::Derived};
     // The file keeps a service's conditional-access system as its number;
     // the name is the load's.
     const FieldRule caSystem{SvcF::CaSystem, Check::Expect, Target::None, [](RecordView svc) {
@@ -345,25 +361,19 @@ void Comparer::run()
                              }};
 
     // The file puts a service on a transponder only; the load gives it the
-    // transponder's satellite.
-    const Table &transponders = m_saved.TrTable;
-    const FieldRule serviceSatellite{SvcF::SatIdx, Check::Link, Target::Satellite, {},
-                                     [&transponders](RecordView svc) -> std::optional<std::int32_t> {
-                                         const RecordView tp = transponders.findByCode(svc.asInt(SvcF::TpIdx));
-                                         if (tp.isNull())
-                                             return std::nullopt;
-                                         return tp.asInt(TrF::SatIdx);
-                                     }};
+    // satellite of the transponder, whose link is compared itself.
+    const FieldRule serviceSatellite{SvcF::SatIdx, Check::Derived};
 
     compareTable(m_saved.SatelliteTable, m_savedSats, m_loadedSats, valueRules(m_saved.SatelliteTable, {}));
-    compareTable(m_saved.LnbTable, writtenOrder(m_saved.LnbTable, false), loadedOrder(m_loaded.LnbTable),
+    compareTable(m_saved.LnbTable, writtenOrder(m_saved.LnbTable, false, LnbsRead), loadedOrder(m_loaded.LnbTable),
                  valueRules(m_saved.LnbTable, {}));
     compareTable(m_saved.TrTable, m_savedTps, m_loadedTps,
                  valueRules(m_saved.TrTable, {{TrF::SatIdx, Check::Link, Target::Satellite}, trUsed}));
     compareTable(m_saved.ServiceTable, m_savedSvcs, m_loadedSvcs,
                  valueRules(m_saved.ServiceTable, {{SvcF::TpIdx, Check::Link, Target::Transponder},
                                                    serviceSatellite, caSystem, serviceName, codePage}));
-    compareTable(m_saved.AlarmTable, writtenOrder(m_saved.AlarmTable, false), loadedOrder(m_loaded.AlarmTable),
+    compareTable(m_saved.AlarmTable, writtenOrder(m_saved.AlarmTable, false, AllRead),
+                 loadedOrder(m_loaded.AlarmTable),
                  valueRules(m_saved.AlarmTable,
                             {{AlarmF::SvcIdx, Check::Link, Target::Service}, timerKind, startTime, endTime, duration}));
     compareGroups();
@@ -375,7 +385,7 @@ void Comparer::run()
 void Comparer::compareGroups()
 {
     const Table &saved = m_saved.GroupFavTable;
-    for (const RecordView group : writtenOrder(saved, false).records) {
+    for (const RecordView group : writtenOrder(saved, false, AllRead).records) {
         const std::int32_t code = group.asInt(GroupF::Code);
         if (code < 0 || code >= 16 || full())
             continue;
@@ -389,7 +399,8 @@ void Comparer::compareGroups()
 
 // The file carries the favourites only as each service's group mask; the
 // load lists them group by group in service order. So the lists must hold
-// the same entries (group, service), in whatever order the tables had.
+// the same entries (group, service), in whatever order the tables had; the
+// entries of services that do not load back go with them.
 void Comparer::compareFavourites()
 {
     if (full())
@@ -400,7 +411,8 @@ void Comparer::compareFavourites()
         for (int p = 1; p <= favs.totalRecordCount(); ++p) {
             const RecordView fav = favs.atPosition(p);
             const auto it = services.placeOfCode.find(fav.asInt(FavF::Service_Code));
-            ++counted[{fav.asInt(FavF::GroupFav_Code), it == services.placeOfCode.end() ? -1 : it->second}];
+            if (it != services.placeOfCode.end())
+                ++counted[{fav.asInt(FavF::GroupFav_Code), it->second}];
         }
         return counted;
     };

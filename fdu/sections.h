@@ -10,6 +10,12 @@
 namespace vantrel
 {
 
+// The most records a reader takes of a block; it reads no further even when
+// the block's record count says more.
+inline constexpr std::uint32_t SatellitesRead = 250;
+inline constexpr std::uint32_t LnbsRead = 67;
+inline constexpr std::uint32_t TransponderSlotsRead = 8000;
+
 // Section readers and writers of the FDU format, one pair per block kind.
 bool ReadNameBlock(CFdu &doc, const Block &block);
 // Appends the names of a service-name block's data to names, as

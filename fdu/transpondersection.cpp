@@ -16,14 +16,13 @@ namespace
 {
 
 constexpr std::size_t TransponderRecordSize = 16;
-constexpr std::uint32_t MaxSlots = 8000;
 
 }  // namespace
 
 bool ReadTransponderBlock(CFdu &doc, const Block &block)
 {
     Table &tps = doc.db().TrTable;
-    const std::uint32_t n = std::min<std::uint32_t>(ByteReader(block.data).u16(0), MaxSlots);
+    const std::uint32_t n = std::min<std::uint32_t>(ByteReader(block.data).u16(0), TransponderSlotsRead);
     for (std::uint32_t i = 0; i < n; ++i) {
         const RecordBytes<TransponderRecordSize> rec(block.data, RecordsOffset + TransponderRecordSize * i);
         const std::uint16_t freq = rec.u16(0);

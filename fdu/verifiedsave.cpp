@@ -5,12 +5,14 @@
 #include <exception>
 #include <new>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
 #include "atomicwrite.h"
 #include "container.h"
+#include "fieldlimits.h"
 #include "oneline.h"
 #include "savecompare.h"
 #include "savefiles.h"
@@ -22,6 +24,7 @@ namespace
 {
 
 constexpr std::size_t LeadInSize = 1024;
+constexpr std::size_t VersionTextBytes = 16;
 
 // What the read-back must match: the bytes written, then the tables those
 // bytes load to.
@@ -49,7 +52,8 @@ void checkWritten(CFdu &doc, SaveFiles &files, const std::vector<std::uint8_t> &
     }
     if (!accepted)
         throw FduError("The saved file does not load back: its root block is rejected");
-    if (loaded.VersionText != doc.VersionText)
+    // The block holds the first 16 characters of the version text.
+    if (loaded.VersionText != std::string_view(doc.VersionText).substr(0, VersionTextBytes))
         throw FduError("The saved file does not load back as saved: the version text differs");
     const std::vector<SaveMismatch> mismatches = CompareSavedTables(doc.db(), scratch);
     if (!mismatches.empty())
@@ -61,6 +65,12 @@ void checkWritten(CFdu &doc, SaveFiles &files, const std::vector<std::uint8_t> &
 FduSaveOutcome CFdu::SaveVerified(const std::string &path, SaveFiles &files)
 {
     FduSaveOutcome outcome;
+    // A value the file cannot hold would come back changed or not at all:
+    // it is named before anything is written.
+    if (const std::vector<UnstorableValue> unstorable = FindUnstorableValues(m_db); !unstorable.empty()) {
+        outcome.error = unstorable.front().message();
+        return outcome;
+    }
     std::vector<std::uint8_t> image;
     if (!buildImageInto(image, outcome))
         return outcome;

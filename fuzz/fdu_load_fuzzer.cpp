@@ -1,12 +1,16 @@
 // Loads arbitrary bytes as a receiver file into a fresh channel database.
-// Whatever loads must also survive the way back: it is saved, and the saved
-// file must load again with the same number of records in every table whose
-// size a save keeps.
+// Whatever loads must also be saved: the verified save (the editor's) must
+// accept it, the saved file must load, and saving that again must give the
+// same bytes, so that no file that opens can be stuck unsaveable and a save
+// of a save changes nothing.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,7 +19,6 @@
 #include "DataModule_7zi.h"
 #include "Fdu.h"
 #include "documentio.h"
-#include "schema.h"
 
 namespace
 {
@@ -59,54 +62,22 @@ void writeInput(const std::string &path, const std::uint8_t *data, std::size_t s
         fail("cannot write " + path);
 }
 
-// Record counts a save and a second load keep. Favourite groups are left
-// out: a save always writes sixteen group slots, so a file with fewer
-// groups gains rows on the way back.
-struct Counts
+std::vector<std::uint8_t> readBack(const std::string &path)
 {
-    int lnbs = 0;
-    int satellites = 0;
-    int transponders = 0;
-    int tv = 0;
-    int radio = 0;
-    int favourites = 0;
-    int timers = 0;
-
-    friend bool operator==(const Counts &, const Counts &) = default;
-
-    std::string text() const
-    {
-        return "lnbs " + std::to_string(lnbs) + ", satellites " + std::to_string(satellites) + ", transponders "
-            + std::to_string(transponders) + ", tv " + std::to_string(tv) + ", radio " + std::to_string(radio)
-            + ", favourites " + std::to_string(favourites) + ", timers " + std::to_string(timers);
-    }
-
-    // Record counts are u16 in the file; a table beyond that is written
-    // with its count cut, so its size cannot come back.
-    bool fitsRecordCounts() const
-    {
-        constexpr int Max = 0xFFFF;
-        return lnbs <= Max && satellites <= Max && transponders <= Max && tv <= Max && radio <= Max && timers <= Max;
-    }
-};
-
-Counts countsOf(TDM_7zi &db)
-{
-    Counts c;
-    c.lnbs = db.LnbTable.totalRecordCount();
-    c.satellites = db.SatelliteTable.totalRecordCount();
-    c.transponders = db.TrTable.totalRecordCount();
-    c.favourites = db.FavTable.totalRecordCount();
-    c.timers = db.AlarmTable.totalRecordCount();
-    const vantrel::Table &services = db.ServiceTable;
-    for (int position = 1; position <= services.totalRecordCount(); ++position) {
-        const std::int32_t kind = services.atPosition(position).asInt(vantrel::SvcF::TypCh);
-        c.tv += kind == 1 ? 1 : 0;
-        c.radio += kind == 0 ? 1 : 0;
-    }
-    return c;
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The editor's save without a backup: what it refuses, the user cannot save.
+void saveVerified(TDM_7zi &db, CFdu &doc, const std::string &path, const char *which)
+{
+    vantrel::SafeSaveOptions options;
+    options.backup = false;
+    const vantrel::FduSaveOutcome save = vantrel::SaveFduFileSafely(db, doc, path, options);
+    if (!save.saved())
+        fail(std::string(which) + " did not save: "
+             + (save.error.empty() ? CFdu::ResultMessage(save.result) : save.error));
+}
 
 }  // namespace
 
@@ -114,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const std::string input = scratchPath("input");
     const std::string saved = scratchPath("saved");
+    const std::string resaved = scratchPath("resaved");
     writeInput(input, data, size);
 
     TDM_7zi db;
@@ -121,22 +93,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const vantrel::FduLoadOutcome first = vantrel::OpenFduFile(db, doc, input);
     if (!first.loaded())
         return 0;
-    const Counts before = countsOf(db);
-
-    const vantrel::FduSaveOutcome save = vantrel::SaveFduFile(db, doc, saved);
-    if (!save.saved())
-        fail("a loaded file did not save: "
-             + (save.error.empty() ? CFdu::ResultMessage(save.result) : save.error));
+    saveVerified(db, doc, saved, "a loaded file");
 
     TDM_7zi again;
     CFdu againDoc(again);
     const vantrel::FduLoadOutcome second = vantrel::OpenFduFile(again, againDoc, saved);
     if (!second.loaded())
-        fail("a file written by Save did not load: " + second.message);
-    const Counts after = countsOf(again);
-    if (before.fitsRecordCounts() && !(after == before))
-        fail("the round trip changed the tables: loaded " + before.text() + "; after save and load " + after.text());
+        fail("a file written by the verified save did not load: " + second.message);
+    saveVerified(again, againDoc, resaved, "a saved file");
+    if (readBack(resaved) != readBack(saved))
+        fail("saving a saved file changed its bytes");
 
     std::remove(saved.c_str());
+    std::remove(resaved.c_str());
     return 0;
 }

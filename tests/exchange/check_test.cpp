@@ -84,10 +84,17 @@ TEST_F(Check, EachDamageGivesItsFinding)
         {"name the receiver cannot show",
          [this] {
              db.ServiceTable.modifyRecord(db.ServiceTable.atPosition(3), [](Table::Editor &e) {
+                 e.setText(SvcF::Name, utf8ToCp1251("Ёлка 1"));
+             });
+         },
+         Severity::Warning, "ServiceTable", 3, "cannot show \"Ё\""},
+        {"name the file cannot hold",
+         [this] {
+             db.ServiceTable.modifyRecord(db.ServiceTable.atPosition(3), [](Table::Editor &e) {
                  e.setText(SvcF::Name, utf8ToCp1251("Ёлка №1"));
              });
          },
-         Severity::Warning, "ServiceTable", 3, "cannot show \"Ё№\""},
+         Severity::Error, "ServiceTable", 3, "Name: the letter \"№\" cannot be stored: the receiver reads it back as \"Й\""},
         {"table at its limit",
          [this] {
              for (int i = 0; i < 67; ++i)

@@ -271,19 +271,21 @@ TEST_F(SafeSaveTest, TablesTheFileCannotCarryAreNamedInTheError)
         std::function<void(Table::Editor &)> edit;
         const char *expected;
     };
+    // Refused before anything is written, naming the record as the grids show it.
     const Case cases[] = {
         {"frequency beyond 16 bits", db.TrTable, [](Table::Editor &e) { e.setInt(vantrel::TrF::Freq, 70000); },
-         "table TrTable, record 1, field Freq: 4464 instead of 70000"},
+         "The file cannot hold a value of Transponders, N 1 \"HTB+\", Freq: 70000 is out of range: the field holds 1 "
+         "to 65535"},
         {"USALS finer than tenths", db.SatelliteTable,
          [](Table::Editor &e) { e.setFloat(vantrel::SatF::USALS, 13.15); },
-         "table SatelliteTable, record 1, field USALS: 13.100000 instead of 13.150000"},
+         "The file cannot hold a value of Satellite, N 1 \"Eutelsat 36.0E\", USALS: 13.15 has more than one decimal: "
+         "the field is stored in tenths"},
         {"a service neither TV nor radio", db.ServiceTable,
          [](Table::Editor &e) { e.setInt(vantrel::SvcF::TypCh, 2); },
-         "table ServiceTable has 5303 records instead of 5304 records, the first record missing or out of place being "
-         "record 1 of the table"},
+         "The file cannot hold a value of Services, N 1 \"МАТЧ! АРЕНА\", TypCh: 2 is out of range: the field holds 0 "
+         "to 1"},
         {"a transponder without a frequency", db.TrTable, [](Table::Editor &e) { e.setInt(vantrel::TrF::Freq, 0); },
-         "table TrTable has 2024 records instead of 2025 records, the first record missing or out of place being "
-         "record 1 of the table"},
+         ", Freq: 0 is out of range: the field holds 1 to 65535"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
