@@ -10,6 +10,8 @@
 
 #include "DataModule_7zi.h"
 #include "Unit1.h"
+#include "platform/fileassociation.h"
+#include "programinfo.h"
 
 namespace
 {
@@ -49,8 +51,12 @@ int runEditor(int argc, char **argv)
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
-    QApplication::setApplicationVersion(QStringLiteral("0.1"));
+    QApplication::setApplicationVersion(QString::fromLatin1(vantrel::ProgramVersion));
     QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
+    // The desktop matches the window to its menu entry by this name. The entry
+    // written for the user is named after the program, as Qt's default is.
+    if (FileAssociation().installedEntryFound())
+        QApplication::setDesktopFileName(QString::fromLatin1(vantrel::DesktopId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/vantrel.png")));
 
     try {

@@ -8,6 +8,8 @@ VANTREL_PACKAGES=(
     zlib1g-dev
     libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
     qt6-base-dev fonts-dejavu-core
+    desktop-file-utils appstream man-db shared-mime-info libglib2.0-bin  # checks of the installed files
+    dpkg-dev file  # the Debian package's dependencies (cmake --build build --target package)
 )
 
 vantrel_ensure_packages() {

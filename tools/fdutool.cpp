@@ -14,6 +14,7 @@
 #include "documentio.h"
 #include "jsondump.h"
 #include "memorypolicy.h"
+#include "programinfo.h"
 #include "text1251.h"
 #include "toolfiles.h"
 
@@ -42,6 +43,7 @@ constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
   check FILE      list what is wrong or doubtful in FILE, each with its severity and record;
                   exit 0 no errors, 1 errors, 2 not loaded
   --help          show this text
+  --version       show the version
 Exit status (diff and check aside): 0 done, 1 not loaded or not written, 2 bad usage.
 )";
 
@@ -116,7 +118,11 @@ int main(int argc, char **argv)
     try {
         if (command == "--help" && argc == 2) {
             std::cout << Usage;
-            return 0;
+            return std::cout.flush() ? 0 : 1;
+        }
+        if (command == "--version" && argc == 2) {
+            std::cout << "fdutool (Vantrel) " << ProgramVersion << '\n';
+            return std::cout.flush() ? 0 : 1;
         }
         if (command == "info" && argc == 3)
             return info(argv[2]);

@@ -1,5 +1,6 @@
 #include "platform/fileassociation.h"
 
+#include <algorithm>
 #include <utility>
 
 #include <QBuffer>
@@ -12,6 +13,8 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
+
+#include "programinfo.h"
 
 // The resources live in the static library, whose object nobody else is
 // obliged to pull into the program; naming it here makes :/vantrel.png
@@ -28,6 +31,7 @@ const char16_t *const mimeTypeName = u"application/x-vantrel-fdu";
 const char16_t *const mimePackageFile = u"mime/packages/vantrel-fdu.xml";
 const char16_t *const iconFile = u"icons/hicolor/256x256/apps/vantrel.png";
 const char16_t *const desktopFile = u"applications/vantrel.desktop";
+const char16_t *const desktopFileName = u"vantrel.desktop";
 const char16_t *const mimeAppsFile = u"applications/mimeapps.list";
 const int iconSize = 256;
 
@@ -130,15 +134,16 @@ QByteArray keyOf(const QByteArray &trimmedLine)
     return equals < 0 ? QByteArray() : trimmedLine.left(equals).trimmed();
 }
 
-// existing with our type's default set in [Default Applications]. The list is
+// existing with our type's default, the entry named entryName, set in
+// [Default Applications]. The list is
 // the user's own (other programs and the file manager edit it), so it is
 // handled as lines: every other line keeps its bytes and place, an old entry
 // of ours is replaced where it stood, and a missing group is appended.
-QByteArray withDefaultApp(const QByteArray &existing)
+QByteArray withDefaultApp(const QByteArray &existing, const QString &entryName)
 {
     const QByteArray group = "[Default Applications]";
     const QByteArray key = QString::fromUtf16(mimeTypeName).toUtf8();
-    const QByteArray entry = key + "=vantrel.desktop";
+    const QByteArray entry = key + '=' + entryName.toUtf8();
 
     QList<QByteArray> lines = existing.split('\n');
     if (lines.last().isEmpty())
@@ -184,6 +189,26 @@ QByteArray withDefaultApp(const QByteArray &existing)
     return out.join('\n') + '\n';
 }
 
+// Takes away the file at path, if there is one; false when it stays. Sets
+// *removed when one was taken. Something that is not a file there is no copy
+// of ours.
+bool removeCopy(const QString &path, bool *removed = nullptr)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() && !info.isSymLink())
+        return true;
+    if (!QFile::remove(path))
+        return false;
+    if (removed != nullptr)
+        *removed = true;
+    return true;
+}
+
+QString installedDesktopFile()
+{
+    return QString::fromLatin1(vantrel::DesktopId) + QStringLiteral(".desktop");
+}
+
 // The databases are brought up to date in the background: the window never
 // waits for a tool, however slow or stuck it is.
 void runToolDetached(const QString &program, const QStringList &arguments)
@@ -213,6 +238,7 @@ bool attempt(Step step) noexcept
 
 FileAssociation::FileAssociation(const QString &dataFolder)
     : m_dataFolder(dataFolder)
+    , m_systemDataFolders(QStandardPaths::standardLocations(QStandardPaths::GenericDataLocation))
     , m_programPath(QCoreApplication::applicationFilePath())
     , m_iconSource(QStringLiteral(":/vantrel.png"))
     , m_findTool([](const QString &name) { return QStandardPaths::findExecutable(name); })
@@ -236,6 +262,11 @@ void FileAssociation::setIconSource(const QString &path)
     m_iconSource = path;
 }
 
+void FileAssociation::setSystemDataFolders(const QStringList &folders)
+{
+    m_systemDataFolders = folders;
+}
+
 void FileAssociation::setToolFinder(ToolFinder finder)
 {
     m_findTool = std::move(finder);
@@ -253,19 +284,61 @@ QString FileAssociation::defaultDataFolder()
 
 FileAssociation::Result FileAssociation::write() const noexcept
 {
-    Result result;
     // A relative folder would land wherever the program was started from.
     if (m_dataFolder.isEmpty() || QDir::isRelativePath(m_dataFolder))
-        return result;
+        return {};
+    bool installed = false;
+    if (!attempt([this, &installed] {
+            installed = installedEntryFound();
+            return true;
+        }))
+        return {};
+    return installed ? removeCopies() : writeCopies();
+}
+
+bool FileAssociation::installedEntryFound() const
+{
+    const QString entry = QStringLiteral("applications/") + installedDesktopFile();
+    QStringList folders = m_systemDataFolders;
+    folders.prepend(m_dataFolder);
+    // Relative folders in $XDG_DATA_DIRS are to be ignored.
+    return std::any_of(folders.cbegin(), folders.cend(), [&entry](const QString &folder) {
+        return QDir::isAbsolutePath(folder) && QFileInfo(QDir(folder).filePath(entry)).isFile();
+    });
+}
+
+FileAssociation::Result FileAssociation::writeCopies() const
+{
+    Result result;
     result.mimePackage = attempt([this] { return writeMimePackage(); });
     if (!result.mimePackage)
         return result;
     result.icon = attempt([this] { return writeIcon(); });
     result.desktopEntry = attempt([this] { return writeDesktopEntry(); });
     if (result.desktopEntry)
-        result.defaultApp = attempt([this] { return writeDefaultApp(); });
+        result.defaultApp = attempt([this] { return writeDefaultApp(QString::fromUtf16(desktopFileName)); });
     attempt([this, &result] {
-        updateDatabases(result);
+        updateDatabases(result.mimePackage, result.desktopEntry);
+        return true;
+    });
+    return result;
+}
+
+FileAssociation::Result FileAssociation::removeCopies() const
+{
+    Result result;
+    result.installedEntry = true;
+    bool mimeRemoved = false;
+    bool entryRemoved = false;
+    result.mimePackage
+        = attempt([&] { return removeCopy(path(QString::fromUtf16(mimePackageFile)), &mimeRemoved); });
+    result.icon = attempt([this] { return removeCopy(path(QString::fromUtf16(iconFile))); });
+    result.desktopEntry
+        = attempt([&] { return removeCopy(path(QString::fromUtf16(desktopFile)), &entryRemoved); });
+    result.defaultApp = attempt([this] { return writeDefaultApp(installedDesktopFile()); });
+    // A start that finds nothing to take away runs no tool.
+    attempt([&] {
+        updateDatabases(mimeRemoved, entryRemoved);
         return true;
     });
     return result;
@@ -315,7 +388,7 @@ bool FileAssociation::writeDesktopEntry() const
     return writeFile(path(QString::fromUtf16(desktopFile)), text.toUtf8());
 }
 
-bool FileAssociation::writeDefaultApp() const
+bool FileAssociation::writeDefaultApp(const QString &entryName) const
 {
     const QString listPath = path(QString::fromUtf16(mimeAppsFile));
     QByteArray existing;
@@ -330,10 +403,10 @@ bool FileAssociation::writeDefaultApp() const
             return false;
         file.close();
     }
-    return writeFile(listPath, withDefaultApp(existing));
+    return writeFile(listPath, withDefaultApp(existing, entryName));
 }
 
-void FileAssociation::updateDatabases(const Result &written) const
+void FileAssociation::updateDatabases(bool mimeFolder, bool applicationsFolder) const
 {
     if (!m_findTool || !m_runTool)
         return;
@@ -343,9 +416,9 @@ void FileAssociation::updateDatabases(const Result &written) const
             m_runTool(program, {path(folder)});
         return true;
     };
-    if (written.mimePackage)
+    if (mimeFolder)
         attempt([&] { return run(QStringLiteral("update-mime-database"), QStringLiteral("mime")); });
-    if (written.desktopEntry)
+    if (applicationsFolder)
         attempt([&] {
             return run(QStringLiteral("update-desktop-database"), QStringLiteral("applications"));
         });

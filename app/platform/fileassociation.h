@@ -14,16 +14,25 @@
 // same way: without the MIME type nothing else is worth writing; without the
 // icon the rest still works; without the desktop entry there is nothing to
 // make the default application.
+//
+// An installed package brings its own MIME type, icon and menu entry
+// (applications/<DesktopId>.desktop). Where one is found, the user's folder
+// gets no copies beside it, which would show as a second menu entry: copies
+// written by an earlier start are taken away, and the installed entry is made
+// the default.
 class FileAssociation final
 {
 public:
     // What write() put in place. A step that was skipped counts as failed.
+    // Where an installed entry serves, the first three steps are done when
+    // the user's folder holds no copy of their file.
     struct Result
     {
-        bool mimePackage = false;   // mime/packages/vantrel-fdu.xml
-        bool icon = false;          // icons/hicolor/256x256/apps/vantrel.png
-        bool desktopEntry = false;  // applications/vantrel.desktop
-        bool defaultApp = false;    // the entry in applications/mimeapps.list
+        bool mimePackage = false;     // mime/packages/vantrel-fdu.xml
+        bool icon = false;            // icons/hicolor/256x256/apps/vantrel.png
+        bool desktopEntry = false;    // applications/vantrel.desktop
+        bool defaultApp = false;      // the entry in applications/mimeapps.list
+        bool installedEntry = false;  // an installed entry was found
 
         bool operator==(const Result &) const = default;
     };
@@ -52,29 +61,41 @@ public:
     // Sets the image file (a resource path like ":/vantrel.png" or a file)
     // the icon is made from. An unreadable image makes only the icon step fail.
     void setIconSource(const QString &path);
+    // Sets the folders searched for an installed entry besides the data
+    // folder ($XDG_DATA_DIRS by default).
+    void setSystemDataFolders(const QStringList &folders);
     // Replaces the way the database tools are found and run.
     void setToolFinder(ToolFinder finder);
     void setToolRunner(ToolRunner runner);
 
     // Writes every file that can be written, each through a temporary file
     // so none is ever left half-written, then runs update-mime-database and
-    // update-desktop-database (when found) over what was written. Never
-    // throws; what failed is false in the result.
+    // update-desktop-database (when found) over what was written. Where an
+    // installed entry serves, removes the copies instead and runs the tools
+    // only over a folder it removed one from. Never throws; what failed is
+    // false in the result.
     Result write() const noexcept;
+
+    // Whether the data folder or a system data folder holds an installed
+    // entry, applications/<DesktopId>.desktop.
+    bool installedEntryFound() const;
 
     // The writable XDG data folder ($XDG_DATA_HOME, else ~/.local/share);
     // empty when the system has none.
     static QString defaultDataFolder();
 
 private:
+    Result writeCopies() const;
+    Result removeCopies() const;
     bool writeMimePackage() const;
     bool writeIcon() const;
     bool writeDesktopEntry() const;
-    bool writeDefaultApp() const;
-    void updateDatabases(const Result &written) const;
+    bool writeDefaultApp(const QString &entryName) const;
+    void updateDatabases(bool mimeFolder, bool applicationsFolder) const;
     QString path(const QString &relative) const;
 
     QString m_dataFolder;
+    QStringList m_systemDataFolders;
     QString m_programPath;
     QString m_iconSource;
     ToolFinder m_findTool;

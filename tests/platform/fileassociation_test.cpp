@@ -10,17 +10,20 @@
 #include <QXmlStreamReader>
 
 #include "platform/fileassociation.h"
+#include "programinfo.h"
 #include "qtestregistry.h"
 
 Q_DECLARE_METATYPE(FileAssociation::Result)
 
 char *toString(const FileAssociation::Result &r)
 {
-    return QTest::toString(QStringLiteral("{mimePackage %1, icon %2, desktopEntry %3, defaultApp %4}")
-                               .arg(r.mimePackage)
-                               .arg(r.icon)
-                               .arg(r.desktopEntry)
-                               .arg(r.defaultApp));
+    return QTest::toString(
+        QStringLiteral("{mimePackage %1, icon %2, desktopEntry %3, defaultApp %4, installedEntry %5}")
+            .arg(r.mimePackage)
+            .arg(r.icon)
+            .arg(r.desktopEntry)
+            .arg(r.defaultApp)
+            .arg(r.installedEntry));
 }
 
 namespace
@@ -172,15 +175,19 @@ public:
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_data;
+    QString m_system;
     QString m_icon;
     QStringList m_toolRuns;
 
     // Registration into the temporary data folder with a small red icon;
     // the tools are "found" when named in found and only recorded when run.
+    // The system's data folders are a temporary one too, so that a package
+    // installed on the machine changes nothing.
     FileAssociation association(const QStringList &found = {QStringLiteral("update-mime-database"),
                                                             QStringLiteral("update-desktop-database")})
     {
         FileAssociation a(m_data);
+        a.setSystemDataFolders({m_system});
         a.setProgramPath(QStringLiteral("/usr/bin/vantrel"));
         a.setIconSource(m_icon);
         a.setToolFinder([found](const QString &name) {
@@ -201,6 +208,7 @@ private slots:
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
         m_data = m_dir->filePath(QStringLiteral("share"));
+        m_system = m_dir->filePath(QStringLiteral("usr-share"));
         m_icon = m_dir->filePath(QStringLiteral("icon.png"));
         QImage image(32, 32, QImage::Format_ARGB32);
         image.fill(Qt::red);
@@ -539,12 +547,70 @@ private slots:
         QCOMPARE(runs, 2);
     }
 
+    // An installed entry, in a system folder or (installed with the user's
+    // own prefix) in the data folder, serves alone: the copies of an earlier
+    // start are taken away, so no second menu entry stands beside it, and it
+    // becomes the default. Once it is gone the program registers itself again.
+    void installedEntryServesAlone_data()
+    {
+        QTest::addColumn<bool>("inDataFolder");
+        QTest::addColumn<bool>("earlierStart");
+        QTest::newRow("system folder, after an earlier start") << false << true;
+        QTest::newRow("system folder, first start") << false << false;
+        QTest::newRow("data folder, after an earlier start") << true << true;
+    }
+
+    void installedEntryServesAlone()
+    {
+        QFETCH(bool, inDataFolder);
+        QFETCH(bool, earlierStart);
+        const QString others[] = {QStringLiteral("applications/other.desktop"),
+                                  QStringLiteral("mime/packages/other.xml"),
+                                  QStringLiteral("icons/hicolor/256x256/apps/other.png")};
+        for (const QString &other : others)
+            QVERIFY(writeBytes(data(other), "somebody else's"));
+        if (earlierStart)
+            QCOMPARE(association().write(), (FileAssociation::Result{true, true, true, true}));
+        m_toolRuns.clear();
+
+        const QString entryName = QString::fromLatin1(vantrel::DesktopId) + QStringLiteral(".desktop");
+        const QString entry = QStringLiteral("applications/") + entryName;
+        const QString installed = QDir(inDataFolder ? m_data : m_system).filePath(entry);
+        QVERIFY(writeBytes(installed, "[Desktop Entry]\n"));
+        const FileAssociation a = association();
+        QVERIFY(a.installedEntryFound());
+        QCOMPARE(a.write(), (FileAssociation::Result{true, true, true, true, true}));
+        QStringList kept{others[0], others[1], others[2], mimeApps};
+        if (inDataFolder)
+            kept << entry;
+        QCOMPARE(filesUnder(m_data).keys(), sorted(kept));
+        QCOMPARE(readFile(data(mimeApps)),
+                 "[Default Applications]\napplication/x-vantrel-fdu=" + entryName.toUtf8() + '\n');
+        QCOMPARE(m_toolRuns, (earlierStart ? QStringList{updateMime, updateDesktop} : QStringList()));
+
+        // A start that finds nothing to take away changes nothing and runs nothing.
+        m_toolRuns.clear();
+        const QMap<QString, QByteArray> before = filesUnder(m_data);
+        QCOMPARE(a.write(), (FileAssociation::Result{true, true, true, true, true}));
+        QCOMPARE(filesUnder(m_data), before);
+        QCOMPARE(m_toolRuns, QStringList());
+
+        QVERIFY(QFile::remove(installed));
+        QVERIFY(!a.installedEntryFound());
+        QCOMPARE(a.write(), (FileAssociation::Result{true, true, true, true, false}));
+        QCOMPARE(filesUnder(m_data).keys(), sorted({others[0], others[1], others[2], mimeApps, mimePackage, icon,
+                                                    desktopEntry}));
+        QCOMPARE(readFile(data(mimeApps)),
+                 QByteArray("[Default Applications]\napplication/x-vantrel-fdu=vantrel.desktop\n"));
+    }
+
     // Unless told otherwise the icon is the program's own, from its resources.
     void iconFromProgramResources()
     {
         const QImage source(QStringLiteral(":/vantrel.png"));
         QVERIFY(!source.isNull());
         FileAssociation byDefault(m_data);
+        byDefault.setSystemDataFolders({m_system});
         byDefault.setToolRunner([](const QString &, const QStringList &) {});
         QVERIFY(byDefault.write().icon);
         QCOMPARE(QImage(data(icon), "PNG").convertToFormat(QImage::Format_ARGB32),
