@@ -1,5 +1,7 @@
 #include "Unit1.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -63,6 +65,7 @@ TfrmMain::TfrmMain(EditorEnvironment environment, QWidget *parent)
         m_drives = m_ownDrives.get();
     }
     m_runner = std::make_unique<CommandRunner>(*m_dialogs);
+    m_runner->setCommitOpenEdits([this] { return commitOpenEdits(); });
     m_display = new WindowDisplay(this);
 
     m_toolbar = new MainToolbar(this);
@@ -178,8 +181,16 @@ void TfrmMain::connectUndoHistory(vantrel::TDM_7zi &db)
     QAction *redo = m_toolbar->redoItem();
     connect(stack, &QUndoStack::canUndoChanged, undo, &QAction::setEnabled);
     connect(stack, &QUndoStack::canRedoChanged, redo, &QAction::setEnabled);
-    connect(undo, &QAction::triggered, m_history, &UndoHistory::undo);
-    connect(redo, &QAction::triggered, m_history, &UndoHistory::redo);
+    // An open cell editor is committed first, as for every command, so
+    // that undo takes back what was typed last.
+    connect(undo, &QAction::triggered, m_history, [this] {
+        if (commitOpenEdits())
+            m_history->undo();
+    });
+    connect(redo, &QAction::triggered, m_history, [this] {
+        if (commitOpenEdits())
+            m_history->redo();
+    });
 }
 
 void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
@@ -441,8 +452,19 @@ void TfrmMain::FormShow()
     });
 }
 
+bool TfrmMain::commitOpenEdits()
+{
+    const QList<DataGrid *> grids = findChildren<DataGrid *>();
+    return std::all_of(grids.begin(), grids.end(), [](DataGrid *grid) { return grid->commitOpenEditor(); });
+}
+
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // What was typed last counts as a change the question is about.
+    if (!commitOpenEdits()) {
+        event->ignore();
+        return;
+    }
     if (m_fileCommands != nullptr && !m_fileCommands->settleUnsavedChanges()) {
         event->ignore();
         return;

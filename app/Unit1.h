@@ -100,6 +100,10 @@ public:
     ServicePage *radioPage() const { return m_radioPage; }
     bool isModified() const;
     QString settingsPath() const { return m_settingsPath; }
+    // Commits the cell editor open in any grid of the window, as every
+    // command does first. False when its value was refused: the editor
+    // stays open and says why.
+    bool commitOpenEdits();
 
     // Navigation: the service filter of the active tab, the "Фильтр"
     // toggle and the satellite and transponder filters.

@@ -1,6 +1,7 @@
 #include "commandrunner.h"
 
 #include <exception>
+#include <utility>
 
 #include "dialogs.h"
 
@@ -10,6 +11,31 @@ CommandRunner::CommandRunner(Dialogs &dialogs)
 }
 
 bool CommandRunner::run(const QString &name, const std::function<void()> &command)
+{
+    // What the user typed into a cell belongs before whatever comes next: a
+    // save must write it, an open or a filter must not drop it.
+    if (m_depth == 0 && m_commitOpenEdits && !m_committing) {
+        m_committing = true;
+        bool committed = false;
+        try {
+            committed = m_commitOpenEdits();
+        } catch (...) {
+            m_committing = false;
+            throw;
+        }
+        m_committing = false;
+        if (!committed)
+            return false;
+    }
+    return execute(name, command);
+}
+
+bool CommandRunner::runEdit(const QString &name, const std::function<void()> &command)
+{
+    return execute(name, command);
+}
+
+bool CommandRunner::execute(const QString &name, const std::function<void()> &command)
 {
     // The step ends after the error box too: the box runs its own event
     // loop, and a command started from there would otherwise join this one.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <utility>
 
 #include <QString>
 
@@ -26,9 +27,18 @@ class CommandRunner final
 public:
     explicit CommandRunner(Dialogs &dialogs);
 
-    // Runs command. Returns false when an error escaped it (already shown).
+    // Runs command. Returns false when an error escaped it (already shown),
+    // or when it did not run because an open cell editor held a value the
+    // file cannot take (the editor stays open and says why).
     // name says what the command does, in the user's words.
     bool run(const QString &name, const std::function<void()> &command);
+    // Runs the edit that commits a cell editor: as run, without committing
+    // the open editors first (it is that commit).
+    bool runEdit(const QString &name, const std::function<void()> &command);
+
+    // What every command runs first: commits the open cell editor and
+    // returns false when its value was refused. Empty: nothing.
+    void setCommitOpenEdits(std::function<bool()> commit) { m_commitOpenEdits = std::move(commit); }
 
     // Not owned; null stops telling.
     void setSteps(CommandSteps *steps) { m_steps = steps; }
@@ -37,6 +47,10 @@ public:
 
 private:
     Dialogs &m_dialogs;
+    bool execute(const QString &name, const std::function<void()> &command);
+
     CommandSteps *m_steps = nullptr;
     int m_depth = 0;
+    std::function<bool()> m_commitOpenEdits;
+    bool m_committing = false;
 };

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSettings>
+#include <QToolTip>
 
 #include "commandrunner.h"
 #include "dialogs.h"
@@ -410,4 +411,54 @@ void DataGrid::contextMenuEvent(QContextMenuEvent *event)
         setCurrentIndex(index);
     m_contextMenu->popup(event->globalPos());
     event->accept();
+}
+
+void DataGrid::commitData(QWidget *editor)
+{
+    if (m_model == nullptr) {
+        QTableView::commitData(editor);
+        return;
+    }
+    m_model->clearRefusal();
+    QTableView::commitData(editor);
+    m_keepEditor = !m_model->refusal().isEmpty();
+    if (m_keepEditor)
+        showRefusal(m_model->refusal());
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // Enter or Tab on a refused value leaves the editor open with what was
+    // typed, so it can be put right; leaving the cell otherwise drops it,
+    // and the record keeps its value.
+    if (std::exchange(m_keepEditor, false) && hint != QAbstractItemDelegate::NoHint) {
+        editor->setFocus();
+        return;
+    }
+    QTableView::closeEditor(editor, hint);
+}
+
+bool DataGrid::commitOpenEditor()
+{
+    if (state() != QAbstractItemView::EditingState)
+        return true;
+    QWidget *editor = indexWidget(currentIndex());
+    if (editor == nullptr)
+        return true;
+    commitData(editor);
+    if (std::exchange(m_keepEditor, false)) {
+        editor->setFocus();
+        return false;
+    }
+    // The editor stays open: the command may be the grid's own (a key
+    // released in it chooses the record), and one that resets the rows
+    // takes the editor away itself, its value already in the table.
+    return true;
+}
+
+void DataGrid::showRefusal(const QString &reason)
+{
+    const QRect cell = visualRect(currentIndex());
+    QToolTip::showText(viewport()->mapToGlobal(cell.bottomLeft()), reason, viewport(), cell, 10000);
+    emit editRefused(reason);
 }

@@ -76,6 +76,12 @@ public:
     // The record of the current row is deleted after the user said yes.
     void deleteCurrentRecord();
 
+    // Commits the cell editor that is open, if any, through the model, and
+    // leaves it open. True when nothing was open or the value was taken;
+    // false when the model refused the value: the grid says why
+    // (editRefused, a tool tip at the cell).
+    bool commitOpenEditor();
+
 signals:
     // A mouse button was pressed on row, after the row became current.
     void dataRowPressed(int row);
@@ -85,6 +91,8 @@ signals:
     void keyReleased();
     // Down was pressed on the last row of a grid that appends.
     void appendRequested();
+    // A value typed into a cell was refused; reason says why.
+    void editRefused(const QString &reason);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -98,7 +106,13 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
+protected slots:
+    void commitData(QWidget *editor) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
 private:
+    void showRefusal(const QString &reason);
+
     void applyDefaultWidths();
     void fitColumnsToWidth();
     void fitContentsLater();
@@ -123,4 +137,5 @@ private:
     int m_fittedWidth = -1;
     bool m_fitContents = false;
     bool m_fitPending = false;  // rows changed while the grid was hidden
+    bool m_keepEditor = false;  // the last commit was refused: the editor stays for a correction
 };

@@ -107,6 +107,18 @@ std::string encode(QStringView text)
     return vantrel::utf8ToCp1251(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
 }
 
+QString firstOutsideCodePage(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype width = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView one = text.mid(i, width);
+        if (one != u"?" && encode(one) == "?")
+            return one.toString();
+        i += width;
+    }
+    return {};
+}
+
 QString formatTime(std::int32_t seconds)
 {
     const std::int64_t magnitude = std::abs(static_cast<std::int64_t>(seconds));

@@ -23,6 +23,9 @@ namespace FieldText
 QString decode(std::string_view cp1251);
 // Qt text to Windows-1251; a character the code page lacks becomes '?'.
 std::string encode(QStringView text);
+// The first character of text that Windows-1251 lacks (which encode would
+// turn into '?'); empty when every character has its byte.
+QString firstOutsideCodePage(QStringView text);
 
 // A time field as the grids show it: "HH:MM", or "HH:MM:SS" when the value is
 // not a whole minute (a timer started from the clock). A whole day is "24:00".

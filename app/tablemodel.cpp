@@ -19,6 +19,7 @@ TableModel::TableModel(vantrel::DataSource &source, QObject *parent)
     : QAbstractTableModel(parent)
     , m_source(source)
     , m_columns(shownColumns(checkedTable(source)))
+    , m_limited(vantrel::LimitedTableNamed(table().name()))
 {
     m_source.addListener(this);
 }
@@ -27,6 +28,7 @@ TableModel::TableModel(vantrel::DataSource &source, const QList<Column> &columns
     : QAbstractTableModel(parent)
     , m_source(source)
     , m_columns(listedColumns(checkedTable(source), columns))
+    , m_limited(vantrel::LimitedTableNamed(table().name()))
 {
     m_source.addListener(this);
 }
@@ -65,10 +67,13 @@ std::vector<TableModel::ColumnInfo> TableModel::listedColumns(const Table &table
 TableModel::ColumnInfo TableModel::describe(const Table &table, int field, bool readOnly)
 {
     // Only plain stored fields are written. A lookup column writes its key
-    // field, so it is as editable as that field is.
-    const auto writable = [&table](int f) {
+    // field, so it is as editable as that field is. A field the save
+    // rewrites would lose the edit at the next save.
+    const std::optional<vantrel::LimitedTable> limited = vantrel::LimitedTableNamed(table.name());
+    const auto writable = [&table, limited](int f) {
         const FieldDef &def = table.fieldDef(f);
-        return def.kind == FieldKind::Data && def.type != FieldType::AutoInc && !def.readOnly;
+        return def.kind == FieldKind::Data && def.type != FieldType::AutoInc && !def.readOnly
+               && !(limited && vantrel::SaveRewrites(*limited, f));
     };
     const FieldDef &def = table.fieldDef(field);
     ColumnInfo info;
@@ -247,10 +252,23 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
 
     const int row = index.row();
     const ColumnInfo info = *column;
+    m_refusal.clear();
+    // A value the file cannot hold is refused before any command runs: the
+    // record keeps its value and the cell says why, with no box to dismiss.
+    vantrel::Value newValue;
+    try {
+        newValue = valueFor(info, enteredValue(info, value, role), role);
+    } catch (const std::exception &e) {
+        m_refusal = QString::fromUtf8(e.what());
+    }
+    if (m_refusal.isEmpty())
+        m_refusal = whyNotStorable(info, newValue, row);
+    if (!m_refusal.isEmpty()) {
+        emit editRefused(m_refusal);
+        return false;
+    }
     const QString name = QStringLiteral("Edit %1").arg(QString::fromStdString(table().fieldDef(info.field).name));
-    return runEdit(name, [this, row, info, &value, role] {
-        // Text that does not convert fails before the cursor moves.
-        const vantrel::Value newValue = valueFor(info, value, role);
+    return runEdit(name, [this, row, info, &newValue] {
         Table &t = table();
         t.setCurrentRow(row);
         // Committing an editor that changed nothing is no edit: no rules, no
@@ -259,6 +277,44 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
             return;
         postField(t, info.editedField, newValue);
     });
+}
+
+QVariant TableModel::enteredValue(const ColumnInfo &column, const QVariant &value, int role) const
+{
+    if (role != Qt::EditRole || value.typeId() != QMetaType::QString || column.editedField != column.field)
+        return value;
+    QString text = value.toString();
+    switch (table().fieldDef(column.field).type) {
+    case FieldType::Text:
+        // Tabs and line ends pasted from a spreadsheet are no part of a name.
+        for (QChar &c : text) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char(' ');
+        }
+        if (const QString letter = FieldText::firstOutsideCodePage(text); !letter.isEmpty())
+            throw std::invalid_argument("the letter \"" + letter.toStdString()
+                                        + "\" is not in the receiver's character set");
+        return text;
+    case FieldType::Integer:
+    case FieldType::Float:
+        // An emptied number would be taken as 0, which nobody typed.
+        if (text.trimmed().isEmpty())
+            throw std::invalid_argument("the field needs a number");
+        break;
+    case FieldType::AutoInc:
+    case FieldType::Boolean:
+    case FieldType::Time:
+    case FieldType::Date:
+        break;
+    }
+    return value;
+}
+
+QString TableModel::whyNotStorable(const ColumnInfo &column, const vantrel::Value &value, int row) const
+{
+    if (!m_limited || row < 0 || row >= table().recordCount())
+        return {};
+    return QString::fromStdString(vantrel::WhyNotStorable(*m_limited, column.editedField, value, table().row(row)));
 }
 
 vantrel::Value TableModel::valueFor(const ColumnInfo &column, const QVariant &value, int role) const
@@ -306,7 +362,7 @@ void TableModel::postField(Table &table, int field, const vantrel::Value &value)
 bool TableModel::runEdit(const QString &name, const std::function<void()> &edit)
 {
     if (m_runner != nullptr)
-        return m_runner->run(name, edit);
+        return m_runner->runEdit(name, edit);
     // No exception may cross Qt's event handling, which called setData.
     try {
         edit();

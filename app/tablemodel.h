@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include <QAbstractTableModel>
@@ -12,6 +13,7 @@
 
 #include "datasource.h"
 #include "fielddef.h"
+#include "fieldlimits.h"
 #include "table.h"
 #include "tablechange.h"
 
@@ -93,19 +95,32 @@ public:
     // Titles: the field's label, else its name, centred; the tool tip repeats it.
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     // Editable: stored fields other than Code, and lookups (through their key
-    // field), unless the column is read-only. Booleans are checkable instead.
+    // field), unless the column is read-only or the save rewrites the field
+    // (N, CaSystem). Booleans are checkable instead.
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     // Roles: EditRole takes text as typed (a lookup column: a text of its
     // list), RawValueRole a value (a lookup column: the key), CheckStateRole
-    // a boolean's check state. False when the edit failed; the error was shown
-    // through the command runner or sent as editFailed, and the record is unchanged.
+    // a boolean's check state. A value the file cannot hold (outside the
+    // field's range, a letter the receiver does not keep, an emptied number)
+    // is refused before any edit: false, the reason in refusal() and
+    // editRefused, no error box. Control characters in typed text become
+    // spaces. False too when the edit failed; the error was shown through
+    // the command runner or sent as editFailed. The record is unchanged
+    // either way.
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // Why the last setData refused its value, fit for a user; empty when it
+    // did not. clearRefusal forgets it.
+    const QString &refusal() const { return m_refusal; }
+    void clearRefusal() { m_refusal.clear(); }
 
 signals:
     // Another row of the view became current; -1 when none is.
     void currentRowChanged(int row);
     // An edit failed and no command runner was set to show it.
     void editFailed(const QString &message);
+    // setData refused a value; reason says why.
+    void editRefused(const QString &reason);
     // A record's values changed (not its place): what other tables show of
     // this one may read differently now.
     void recordEdited();
@@ -138,6 +153,8 @@ private:
     const ColumnInfo *columnInfo(const QModelIndex &index) const;
     QVariant cellData(int row, const ColumnInfo &column, int role) const;
     vantrel::Value valueFor(const ColumnInfo &column, const QVariant &value, int role) const;
+    QVariant enteredValue(const ColumnInfo &column, const QVariant &value, int role) const;
+    QString whyNotStorable(const ColumnInfo &column, const vantrel::Value &value, int row) const;
     vantrel::Value lookupKeyOf(const ColumnInfo &column, const QString &text) const;
     bool runEdit(const QString &name, const std::function<void()> &edit);
 
@@ -151,6 +168,8 @@ private:
 
     vantrel::DataSource &m_source;
     std::vector<ColumnInfo> m_columns;
+    std::optional<vantrel::LimitedTable> m_limited;  // what the file holds of the table's fields
+    QString m_refusal;
     CommandRunner *m_runner = nullptr;
     Pending m_pending = Pending::None;
     std::function<bool(const vantrel::RecordView &)> m_boldRule;

@@ -92,10 +92,14 @@ constexpr std::array ServiceLimits{
     , number(SvcF::TypCh, 0, 1)
 };
 
-// The mode is stored as one decimal digit.
+// The file holds a timer's start and end to the minute and no duration of
+// its own: a duration is at least a minute and at most a day (an end equal
+// to the start reads back as a whole day). The mode is stored as one
+// decimal digit.
 constexpr std::array TimerLimits{
     FieldLimit{AlarmF::STime, LimitKind::TimeOfDay, 0, 86399}
     , FieldLimit{AlarmF::ETime, LimitKind::TimeOfDay, 0, 86399}
+    , FieldLimit{AlarmF::LongTime, LimitKind::TimeOfDay, 60, 86400}
     , number(AlarmF::SDate, 1 - MjdOfUnixEpoch, U16 - MjdOfUnixEpoch)
     , number(AlarmF::alarmDays, 0, U8)
     , number(AlarmF::alarmType, 0, U8)
@@ -181,14 +185,23 @@ std::string tenthsReason(const FieldLimit &limit, double v)
     return {};
 }
 
-std::string timeReason(std::int64_t seconds)
+std::string clockText(std::int64_t seconds)
 {
-    if (seconds >= 0 && seconds < 86400)
-        return {};
+    const std::int64_t magnitude = seconds < 0 ? -seconds : seconds;
     char text[40];
-    std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 3600),
-                  static_cast<long long>(seconds / 60 % 60 < 0 ? -(seconds / 60 % 60) : seconds / 60 % 60));
-    return std::string(text) + " is not a time of day: hours run from 0 to 23";
+    std::snprintf(text, sizeof text, "%s%lld:%02lld", seconds < 0 ? "-" : "", static_cast<long long>(magnitude / 3600),
+                  static_cast<long long>(magnitude / 60 % 60));
+    return text;
+}
+
+std::string timeReason(const FieldLimit &limit, std::int64_t seconds)
+{
+    if (seconds >= limit.min && seconds <= limit.max)
+        return {};
+    if (limit.min == 0 && limit.max == 86399)
+        return clockText(seconds) + " is not a time of day: hours run from 0 to 23";
+    return clockText(seconds) + " cannot be stored: the field holds " + clockText(limit.min) + " to "
+           + clockText(limit.max);
 }
 
 std::string nameReason(LimitedTable table, const FieldLimit &limit, const std::string &text,
@@ -235,18 +248,19 @@ struct TableFacts
 {
     LimitedTable limited;
     const Table TDM_7zi::*table;
+    std::string_view tableName;
     const char *caption;
     int numberField;  // -1: the row's place
     int nameField;   // -1: none
 };
 
 constexpr std::array<TableFacts, 6> Tables{{
-    {LimitedTable::Satellite, &TDM_7zi::SatelliteTable, "Satellite", SatF::N, SatF::Name}
-    , {LimitedTable::Lnb, &TDM_7zi::LnbTable, "LNB", LnbF::N, -1}
-    , {LimitedTable::Transponder, &TDM_7zi::TrTable, "Transponders", TrF::N, TrF::NetName}
-    , {LimitedTable::Service, &TDM_7zi::ServiceTable, "", SvcF::N, SvcF::Name}
-    , {LimitedTable::Timer, &TDM_7zi::AlarmTable, "Таймеры событий", -1, AlarmF::SvcName}
-    , {LimitedTable::Group, &TDM_7zi::GroupFavTable, "Фавориты", GroupF::N, GroupF::Name}
+    {LimitedTable::Satellite, &TDM_7zi::SatelliteTable, "SatelliteTable", "Satellite", SatF::N, SatF::Name}
+    , {LimitedTable::Lnb, &TDM_7zi::LnbTable, "LnbTable", "LNB", LnbF::N, -1}
+    , {LimitedTable::Transponder, &TDM_7zi::TrTable, "TrTable", "Transponders", TrF::N, TrF::NetName}
+    , {LimitedTable::Service, &TDM_7zi::ServiceTable, "ServiceTable", "", SvcF::N, SvcF::Name}
+    , {LimitedTable::Timer, &TDM_7zi::AlarmTable, "AlarmTable", "Таймеры событий", -1, AlarmF::SvcName}
+    , {LimitedTable::Group, &TDM_7zi::GroupFavTable, "GroupFavTable", "Фавориты", GroupF::N, GroupF::Name}
 }};
 
 std::string serviceCaption(RecordView service)
@@ -290,6 +304,33 @@ const FieldLimit *FieldLimitOf(LimitedTable table, int field)
     return it == limits.end() ? nullptr : &*it;
 }
 
+std::optional<LimitedTable> LimitedTableNamed(std::string_view tableName)
+{
+    for (const TableFacts &facts : Tables) {
+        if (facts.tableName == tableName)
+            return facts.limited;
+    }
+    return std::nullopt;
+}
+
+bool SaveRewrites(LimitedTable table, int field)
+{
+    switch (table) {
+    case LimitedTable::Satellite:
+        return field == SatF::N;
+    case LimitedTable::Transponder:
+        return field == TrF::N || field == TrF::NameIndex;
+    case LimitedTable::Service:
+        return field == SvcF::N || field == SvcF::NameIndex || field == SvcF::CaSystem;
+    case LimitedTable::Lnb:
+        return field == LnbF::N;  // not in the file: a load numbers the LNBs again
+    case LimitedTable::Timer:
+    case LimitedTable::Group:
+        break;
+    }
+    return false;
+}
+
 bool ReceiverKeeps(char c)
 {
     static const std::array<bool, 256> kept = makeKept();
@@ -316,7 +357,7 @@ std::string WhyNotStorable(LimitedTable table, int field, const Value &value, Re
         break;
     case LimitKind::TimeOfDay:
         if (const auto *i = std::get_if<std::int32_t>(&value))
-            return timeReason(*i);
+            return timeReason(*limit, *i);
         break;
     case LimitKind::Name:
         if (const auto *s = std::get_if<std::string>(&value))

@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fielddef.h"
@@ -29,7 +31,7 @@ enum class LimitKind : std::uint8_t
 {
     Number  // an integer from min to max
     , Tenths  // a number stored in tenths: min to max tenths, one decimal at most
-    , TimeOfDay  // seconds since midnight, stored as hour 0-23 and minute
+    , TimeOfDay  // seconds from min to max, stored as hour and minute
     , Name  // receiver text of at most max characters
 };
 
@@ -50,6 +52,16 @@ std::span<const FieldLimit> FieldLimitsOf(LimitedTable table);
 
 // The limit of one field, or null when the field has none (see FieldLimitsOf).
 const FieldLimit *FieldLimitOf(LimitedTable table, int field);
+
+// The limited table that a table of the channel database is, by the table's
+// name ("SatelliteTable", "TrTable", ...); none for the others.
+std::optional<LimitedTable> LimitedTableNamed(std::string_view tableName);
+
+// Whether the file keeps field otherwise than as a user sees it: N and
+// NameIndex are renumbered by the save (an LNB's N is not stored at all),
+// CaSystem follows CaSystemId. An edit of such a field would be gone after
+// the save.
+bool SaveRewrites(LimitedTable table, int field);
 
 // Whether the receiver gives the Windows-1251 character c back as it was
 // written: false for a zero byte, the dropped emphasis codes and the

@@ -81,8 +81,12 @@ void TableModelEditTest::cyrillicTextRoundTrips()
     QCOMPARE(f.db.SatelliteTable.row(0).asText(SatF::Name), utf8ToCp1251("Ямал 90E"));
     QCOMPARE(name.data().toString(), u"Ямал 90E"_s);
 
-    // The core keeps what fits the field: 32 characters.
-    QVERIFY(model.setData(name, QString(40, u'Ж')));
+    // Past the field's 32 characters the file would cut the name: refused,
+    // the name stays as it was.
+    QVERIFY(!model.setData(name, QString(40, u'Ж')));
+    QCOMPARE(model.refusal(), u"the name has 40 characters: the field holds 32"_s);
+    QCOMPARE(name.data().toString(), u"Ямал 90E"_s);
+    QVERIFY(model.setData(name, QString(32, u'Ж')));
     QCOMPARE(name.data().toString(), QString(32, u'Ж'));
     QCOMPARE(f.db.SatelliteTable.state(), Table::State::Browse);
 }
@@ -208,7 +212,7 @@ void TableModelEditTest::badTextIsRefused_data()
     QTest::addColumn<QString>("column");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("message");
-    QTest::newRow("integer") << u"SatelliteTable"_s << u"N"_s << u"abc"_s << u"'abc' is not a valid integer value"_s;
+    QTest::newRow("integer") << u"LnbTable"_s << u"Freq"_s << u"abc"_s << u"'abc' is not a valid integer value"_s;
     QTest::newRow("position") << u"SatelliteTable"_s << u"USALS"_s << u"east"_s
                               << u"'east' is not a valid floating point value"_s;
     QTest::newRow("time") << u"AlarmTable"_s << u"STime"_s << u"25:00"_s << u"'25:00' is not a valid time"_s;
@@ -233,8 +237,12 @@ void TableModelEditTest::badTextIsRefused()
     const Table &t = *source.table();
     const std::vector<std::byte> before = imageOf(t.row(0));
 
+    // Refused at the cell, with the reason, and no box to dismiss.
+    QSignalSpy refused(&model, &TableModel::editRefused);
     QVERIFY(!model.setData(model.index(0, model.columnOfField(column)), text));
-    QCOMPARE(dialogs.errors, QStringList{message});
+    QCOMPARE(model.refusal(), message);
+    QCOMPARE(refused.count(), 1);
+    QVERIFY(dialogs.errors.isEmpty());
     QVERIFY(imageOf(t.row(0)) == before);
     QCOMPARE(t.state(), Table::State::Browse);
 }

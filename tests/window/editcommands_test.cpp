@@ -545,7 +545,9 @@ private slots:
             // refuses the new one until it has one.
             QVERIFY(!editor.window->fileCommands().save());
             QCOMPARE(editor.dialogs.errors.size(), 1);
-            QVERIFY(editor.dialogs.errors[0].contains(QStringLiteral("TrTable")));
+            QVERIFY2(editor.dialogs.errors[0].contains(QStringLiteral("Transponders, N "))
+                         && editor.dialogs.errors[0].contains(QStringLiteral("Freq: 0 is out of range")),
+                     qPrintable(editor.dialogs.errors[0]));
             editor.dialogs.errors.clear();
             db.TrTable.modifyRecord(db.TrTable.findByCode(transponder),
                                     [](Table::Editor &e) { e.setInt(TrF::Freq, 11000); });
