@@ -17,6 +17,7 @@
 #include <QToolBar>
 
 #include "DataModule_7zi.h"
+#include "appendedrow.h"
 #include "changetracker.h"
 #include "listcommands.h"
 #include "reportpanel.h"
@@ -282,9 +283,6 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     m_radioPage->bind(db, services, m_runner.get());
     m_panels->bind(db, lnbs, m_runner.get());
     m_timerCommands = new TimerCommands(db, m_timerPage, *m_runner, this);
-    m_timerPage->grid()->setAppendOnDown(true);
-    connect(m_timerPage->grid(), &DataGrid::appendRequested, this,
-            [this] { m_runner->run(QStringLiteral("Add timer"), [this] { m_timerCommands->TBXItem20Click(); }); });
     connect(m_pages, &QTabWidget::currentChanged, this, [this](int page) {
         if (page == TimersPage)
             m_timerCommands->showCurrentDays();
@@ -292,6 +290,14 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     m_navigation = new Navigation(db, m_pages, m_toolbar->filterItem(), *m_panels, m_tvPage, m_radioPage,
                                   *m_runner, this);
     m_editCommands = new EditCommands(db, *m_navigation, *m_panels, m_tvPage, m_radioPage, *m_runner, this);
+    // Down below the last transponder or timer, and Insert in the timers,
+    // add a record as the menus do; it stays only once the user changed it.
+    m_appendedRow = new AppendedRow(*m_history, *m_runner, this);
+    m_appendedRow->watch(m_panels->grid(DockPanels::Transponder), m_panels->dock(DockPanels::Transponder),
+                         QStringLiteral("Add transponder"), [this] { m_editCommands->TBXItem7Click(); });
+    m_appendedRow->watch(m_timerPage->grid(), m_timerPage, QStringLiteral("Add timer"),
+                         [this] { m_timerCommands->TBXItem20Click(); });
+    m_appendedRow->watchPages(m_pages);
     m_favourites = new Favourites(db, *m_doc, m_favouritesPage, *m_navigation, *m_runner, this);
     connectListCommands(db);
 }

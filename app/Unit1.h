@@ -13,6 +13,7 @@
 #include "display.h"
 #include "filewindow.h"
 
+class AppendedRow;
 class ChangeTracker;
 class CommandRunner;
 class DataGrid;
@@ -92,6 +93,9 @@ public:
     Favourites &favourites() const { return *m_favourites; }
     EditCommands &editCommands() const { return *m_editCommands; }
     TimerCommands &timerCommands() const { return *m_timerCommands; }
+    // The record Down or Insert appended in the transponder or timer grid,
+    // until the user changed it.
+    AppendedRow &appendedRow() const { return *m_appendedRow; }
     CommandRunner &commandRunner() const { return *m_runner; }
     MainToolbar &toolbar() const { return *m_toolbar; }
     DockPanels &panels() const { return *m_panels; }
@@ -169,6 +173,7 @@ private:
     Favourites *m_favourites = nullptr;
     EditCommands *m_editCommands = nullptr;
     TimerCommands *m_timerCommands = nullptr;
+    AppendedRow *m_appendedRow = nullptr;
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QSettings>
 #include <QToolTip>
 
@@ -224,6 +225,10 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     if (table.currentRow() == row)
         return;
     const auto select = [&table, row] { table.setCurrentRow(row); };
+    // The view selected as the user asked (several rows with Shift or Ctrl,
+    // also while the mouse drags over them): the table's answer for this
+    // row must not reduce that to the one row.
+    const QScopedValueRollback choosing(m_choosingRow, row);
     if (m_runner != nullptr)
         m_runner->run(QStringLiteral("Select record"), select);
     else
@@ -232,7 +237,7 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
 
 void DataGrid::followTableCurrentRow(int row)
 {
-    if (m_model == nullptr)
+    if (m_model == nullptr || (row >= 0 && row == m_choosingRow))
         return;
     m_followingTable = true;
     if (row < 0 || row >= m_model->rowCount()) {
@@ -274,6 +279,12 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
     if (event->key() == Qt::Key_Down && event->modifiers() == Qt::NoModifier && m_appendOnDown
         && m_model != nullptr && state() != EditingState && m_model->rowCount() > 0
         && currentIndex().row() == m_model->rowCount() - 1) {
+        emit appendRequested();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && m_appendOnInsert
+        && m_model != nullptr && state() != EditingState) {
         emit appendRequested();
         event->accept();
         return;
@@ -340,7 +351,10 @@ void DataGrid::mousePressEvent(QMouseEvent *event)
     const int row = dataRowAt(event->position().toPoint());
     if (row < 0)
         return;
-    if (event->button() == Qt::LeftButton && m_rowDrag)
+    // With Shift or Ctrl the press selects rows, and its release elsewhere
+    // extends that selection: only a plain press picks a row up.
+    if (event->button() == Qt::LeftButton && m_rowDrag
+        && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) == 0)
         m_pressedRow = row;
     emit dataRowPressed(row);
 }
@@ -372,7 +386,9 @@ void DataGrid::mouseReleaseEvent(QMouseEvent *event)
     const int pressed = std::exchange(m_pressedRow, -1);
     if (std::exchange(m_dropRow, -1) >= 0)
         viewport()->update();
-    if (pressed < 0 || event->button() != Qt::LeftButton)
+    // Shift or Ctrl held at the end turned the drag into a selection.
+    if (pressed < 0 || event->button() != Qt::LeftButton
+        || (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0)
         return;
     const int row = dataRowAt(event->position().toPoint());
     if (row >= 0)

@@ -56,6 +56,8 @@ public:
     void setDeleteCommand(std::function<void()> command) { m_deleteCommand = std::move(command); }
     // Down on the last row asks for a new record (appendRequested).
     void setAppendOnDown(bool enabled) { m_appendOnDown = enabled; }
+    // Insert asks for a new record (appendRequested), wherever the current row is.
+    void setAppendOnInsert(bool enabled) { m_appendOnInsert = enabled; }
 
     // The sort marker of a column, and the columns marked, in the order they
     // were marked.
@@ -89,7 +91,8 @@ signals:
     void dataRowReleased(int row);
     // A key was released while the grid had the focus.
     void keyReleased();
-    // Down was pressed on the last row of a grid that appends.
+    // Down was pressed on the last row of a grid that appends, or Insert
+    // in one that appends on Insert.
     void appendRequested();
     // A value typed into a cell was refused; reason says why.
     void editRefused(const QString &reason);
@@ -126,6 +129,7 @@ private:
     bool m_titleSort = false;
     bool m_rowDrag = false;
     bool m_appendOnDown = false;
+    bool m_appendOnInsert = false;
     QMenu *m_contextMenu = nullptr;
     std::function<void()> m_deleteCommand;
     int m_pressedRow = -1;
@@ -134,6 +138,7 @@ private:
     CommandRunner *m_runner = nullptr;
     bool m_deleteAllowed = false;
     bool m_followingTable = false;
+    int m_choosingRow = -1;  // the row the view is making the table's current one
     int m_fittedWidth = -1;
     bool m_fitContents = false;
     bool m_fitPending = false;  // rows changed while the grid was hidden

@@ -143,11 +143,9 @@ EditCommands::EditCommands(vantrel::TDM_7zi &db, Navigation &navigation, DockPan
     for (ServicePage *page : {tvPage, radioPage})
         deleteItemOf(page->grid(), m_serviceMenu, deleteServiceItem);
 
-    // Down on the last transponder row appends as the menu does: posted at
-    // once, since the grid shows posted records only.
+    // Down on the last transponder row appends as the menu does; the
+    // window keeps the record only once the user changed it.
     transponders->setAppendOnDown(true);
-    connect(transponders, &DataGrid::appendRequested, this,
-            [this, addTransponder] { m_runner.run(addTransponder.runName, [this] { TBXItem7Click(); }); });
 
     QToolBar *satelliteBar = panels.toolBar(DockPanels::Satellite);
     m_clearLnb = new QAction(QStringLiteral("Clear LNB"), satelliteBar);

@@ -30,6 +30,10 @@ TimerCommands::TimerCommands(vantrel::TDM_7zi &db, TimerPage *page, CommandRunne
     });
     off->setObjectName(QStringLiteral("TBXItem21"));
     m_page->grid()->setContextMenu(m_menu);
+    // The grid's keys add a timer too, as "Добавить таймер" does; the window
+    // keeps it only once the user changed it.
+    m_page->grid()->setAppendOnDown(true);
+    m_page->grid()->setAppendOnInsert(true);
 
     const auto &boxes = m_page->weekdayBoxes();
     for (int day = 1; day <= 7; ++day) {

@@ -26,17 +26,25 @@ constexpr std::size_t ManyChanges = 256;
 class RecordedStep final : public QUndoCommand
 {
 public:
-    RecordedStep(UndoHistory &history, const QString &name, vantrel::RecordedChanges changes,
-                 const UndoHistory::OutsideState &before, const UndoHistory::OutsideState &after)
+    RecordedStep(UndoHistory &history, std::uint64_t serial, const QString &name,
+                 vantrel::RecordedChanges changes, const UndoHistory::OutsideState &before,
+                 const UndoHistory::OutsideState &after)
         : QUndoCommand(name)
         , m_history(history)
+        , m_serial(serial)
         , m_changes(std::move(changes))
         , m_before(before)
         , m_after(after)
     {
     }
 
-    void undo() override { m_history.replay(m_changes, true, m_before); }
+    void undo() override
+    {
+        m_history.replay(m_changes, true, m_before);
+        // The stack deletes an obsolete step once it is taken back.
+        if (m_dropped)
+            setObsolete(true);
+    }
     void redo() override
     {
         if (m_pushed) {
@@ -47,6 +55,9 @@ public:
     }
 
     std::size_t memoryBytes() const { return sizeof(*this) + m_changes.memoryBytes(); }
+    std::uint64_t serial() const { return m_serial; }
+    // The next undo takes the step back for good.
+    void drop() { m_dropped = true; }
 
     // What a save did after this step: it is undone first and redone last.
     void appendSave(vantrel::RecordedChanges save, const UndoHistory::OutsideState &after)
@@ -57,11 +68,27 @@ public:
 
 private:
     UndoHistory &m_history;
+    std::uint64_t m_serial;
     vantrel::RecordedChanges m_changes;
     UndoHistory::OutsideState m_before;
     UndoHistory::OutsideState m_after;
     bool m_pushed = true;
+    bool m_dropped = false;
 };
+
+namespace
+{
+
+// The step the stack is at: the one its undo takes back next.
+RecordedStep *currentStep(const QUndoStack *stack)
+{
+    const int at = stack->index();
+    if (at == 0)
+        return nullptr;
+    return dynamic_cast<RecordedStep *>(const_cast<QUndoCommand *>(stack->command(at - 1)));
+}
+
+}  // namespace
 
 UndoHistory::UndoHistory(vantrel::TDM_7zi &db, vantrel::CFdu &doc, WindowDisplay &display, Dialogs &dialogs,
                          QObject *parent)
@@ -96,6 +123,7 @@ void UndoHistory::beginStep()
     if (m_paused || m_replaying)
         return;
     m_stepStart = outsideState();
+    m_carried = vantrel::RecordedChanges();
     m_recorder.begin();
 }
 
@@ -104,9 +132,14 @@ void UndoHistory::endStep(const QString &name)
     if (!m_recorder.isRecording())
         return;
     vantrel::RecordedChanges changes = m_recorder.finish();
+    if (!m_carried.empty()) {
+        m_carried.append(std::move(changes));
+        changes = std::exchange(m_carried, vantrel::RecordedChanges());
+    }
     if (changes.empty())
         return;
-    m_stack->push(new RecordedStep(*this, name, std::move(changes), m_stepStart, outsideState()));
+    m_stack->push(
+        new RecordedStep(*this, ++m_lastStepId, name, std::move(changes), m_stepStart, outsideState()));
 }
 
 void UndoHistory::setPaused(bool paused)
@@ -139,6 +172,7 @@ void UndoHistory::endSave()
 
 void UndoHistory::clear()
 {
+    m_carried = vantrel::RecordedChanges();
     m_stack->clear();
     if (!m_stack->isClean())
         m_stack->setClean();
@@ -167,6 +201,43 @@ std::size_t UndoHistory::memoryBytes() const
             bytes += step->memoryBytes();
     }
     return bytes;
+}
+
+std::uint64_t UndoHistory::currentStepId() const
+{
+    const RecordedStep *step = currentStep(m_stack);
+    return step != nullptr ? step->serial() : 0;
+}
+
+bool UndoHistory::dropStep(std::uint64_t stepId)
+{
+    RecordedStep *step = currentStep(m_stack);
+    if (step == nullptr || step->serial() != stepId || m_paused || m_replaying)
+        return false;
+    // A command under way that changed something built on the step: it
+    // stays. What it changed is kept for its own step all the same.
+    const bool underway = m_recorder.isRecording();
+    if (underway) {
+        m_carried.append(m_recorder.finish());
+        if (!m_carried.empty()) {
+            m_recorder.begin();
+            return false;
+        }
+    }
+    // Steps undone above it would replay onto records it no longer made;
+    // pushing a command that is obsolete from the start cuts them off.
+    if (m_stack->index() < m_stack->count()) {
+        auto *cut = new QUndoCommand;
+        cut->setObsolete(true);
+        m_stack->push(cut);
+    }
+    step->drop();
+    replayOrReport(true);
+    if (underway) {
+        m_stepStart = outsideState();
+        m_recorder.begin();
+    }
+    return true;
 }
 
 void UndoHistory::undo()

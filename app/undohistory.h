@@ -66,6 +66,18 @@ public:
     // Memory the recorded steps hold, in bytes.
     std::size_t memoryBytes() const;
 
+    // Which step the document is at: the one undo would take back next,
+    // told apart from every other step ever made; 0 when there is none.
+    std::uint64_t currentStepId() const;
+    // Takes back the step the document is at as though it had never been
+    // made: undo replays it and then neither undo nor redo knows it, nor any
+    // step that had been undone above it. Only while it is that step
+    // (stepId is currentStepId()) and no command has changed anything yet;
+    // a command under way that changed nothing goes on recording after it.
+    // False, with nothing changed, otherwise; a replay that fails is
+    // reported as undo reports it.
+    bool dropStep(std::uint64_t stepId);
+
 signals:
     void modifiedChanged(bool modified);
 
@@ -88,6 +100,10 @@ private:
     vantrel::ChangeRecorder m_recorder;
     QUndoStack *m_stack;
     OutsideState m_stepStart;
+    // What a command under way had changed when a drop looked at it: it
+    // belongs to that command's step.
+    vantrel::RecordedChanges m_carried;
+    std::uint64_t m_lastStepId = 0;
     bool m_paused = false;
     bool m_replaying = false;
     std::optional<QString> m_replayError;

@@ -42,18 +42,18 @@ inline void clickTab(Editor &editor, int index)
 }
 
 // Presses on one row, drags over the rows between and releases on another,
-// as a user's mouse does.
-inline void dragRow(QTableView *view, int from, int to)
+// as a user's mouse does, with modifiers held throughout.
+inline void dragRow(QTableView *view, int from, int to, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QWidget *viewport = view->viewport();
-    QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, rowCentre(view, from));
+    QTest::mousePress(viewport, Qt::LeftButton, modifiers, rowCentre(view, from));
     const int step = from < to ? 1 : -1;
     for (int row = from; row != to + step; row += step) {
         QMouseEvent move(QEvent::MouseMove, rowCentre(view, row), viewport->mapToGlobal(rowCentre(view, row)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+                         Qt::NoButton, Qt::LeftButton, modifiers);
         QApplication::sendEvent(viewport, &move);
     }
-    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, rowCentre(view, to));
+    QTest::mouseRelease(viewport, Qt::LeftButton, modifiers, rowCentre(view, to));
 }
 
 // Types text into a number field and confirms it with Enter.

@@ -381,6 +381,54 @@ private slots:
         QVERIFY(storedCodes(satellites) != before);
     }
 
+    // In the grids where several rows may be selected, a drag with Shift or
+    // Ctrl held selects the rows it passes and moves nothing.
+    void onlyAPlainDragMovesARow_data()
+    {
+        QTest::addColumn<QString>("gridName");
+        QTest::addColumn<int>("panel");
+        QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+        for (const auto &[name, panel] : {std::pair{"SatDBGrid", DockPanels::Satellite},
+                                          std::pair{"TpDBGrid", DockPanels::Transponder}}) {
+            const QString gridName = QString::fromLatin1(name);
+            using Keys = Qt::KeyboardModifiers;
+            QTest::addRow("%s, no key", name) << gridName << int(panel) << Keys();
+            QTest::addRow("%s, Shift", name) << gridName << int(panel) << Keys(Qt::ShiftModifier);
+            QTest::addRow("%s, Ctrl", name) << gridName << int(panel) << Keys(Qt::ControlModifier);
+        }
+    }
+
+    void onlyAPlainDragMovesARow()
+    {
+        QFETCH(QString, gridName);
+        QFETCH(int, panel);
+        QFETCH(Qt::KeyboardModifiers, modifiers);
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        editor.openSampleCopy();
+        DataGrid *view = editor.window->findChild<DataGrid *>(gridName);
+        const vantrel::Table &table = view->tableModel()->table();
+        QDockWidget *dock = editor.window->panels().dock(static_cast<DockPanels::Panel>(panel));
+        dock->setFloating(true);
+        dock->resize(400, 500);
+        QCoreApplication::processEvents();
+        QVERIFY(view->model()->rowCount() > 5);
+        const QList<int> codes = storedCodes(table);
+        clickRow(view, 0);
+
+        dragRow(view, 2, 5, modifiers);
+        QVERIFY(editor.dialogs.errors.isEmpty());
+        if (modifiers == Qt::NoModifier) {
+            QCOMPARE(storedCodes(table).mid(0, 6),
+                     (QList<int>{codes[0], codes[1], codes[3], codes[4], codes[5], codes[2]}));
+            return;
+        }
+        QCOMPARE(storedCodes(table), codes);
+        for (int row = 2; row <= 5; ++row)
+            QVERIFY2(view->selectionModel()->isRowSelected(row), qPrintable(QString::number(row)));
+    }
+
     void typingSearchesTheCurrentColumn()
     {
         QTemporaryDir dir;
