@@ -461,7 +461,12 @@ void TfrmMain::FormShow()
 bool TfrmMain::commitOpenEdits()
 {
     const QList<DataGrid *> grids = findChildren<DataGrid *>();
-    return std::all_of(grids.begin(), grids.end(), [](DataGrid *grid) { return grid->commitOpenEditor(); });
+    if (!std::all_of(grids.begin(), grids.end(), [](DataGrid *grid) { return grid->commitOpenEditor(); }))
+        return false;
+    // A row added by Down or Insert and left as it was is no record of the user's.
+    if (m_appendedRow != nullptr)
+        m_appendedRow->dropUnchangedAppendedRow();
+    return true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)
