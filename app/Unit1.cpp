@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -85,9 +86,10 @@ TfrmMain::TfrmMain(EditorEnvironment environment, QWidget *parent)
                                                           : m_environment.settingsPath;
     {
         const QSettings settings(m_settingsPath, QSettings::IniFormat);
-        const QByteArray placement = EditorSettings::WindowGeometry.read(settings);
-        if (!placement.isEmpty())
-            restoreGeometry(placement);
+        if (const auto placement = EditorSettings::readPlacement(settings))
+            applyPlacement(*placement);
+        else if (const QByteArray legacy = EditorSettings::LegacyPlacement.read(settings); !legacy.isEmpty())
+            restoreGeometry(legacy);
         m_panels->restore(settings);
     }
 
@@ -451,6 +453,8 @@ void TfrmMain::FormShow()
             grid->readLayout(settings, section);
         m_panels->applyNamedValues(EditorSettings::readNamedValues(settings));
     }
+    // Once the layout requests that this showing posted have run.
+    QTimer::singleShot(0, m_panels, &DockPanels::settle);
     // The file is opened once the window is on the screen.
     QTimer::singleShot(0, this, [this] {
         if (m_fileCommands != nullptr)
@@ -491,9 +495,38 @@ void TfrmMain::FormClose()
     for (const auto &[grid, section] : layoutGrids())
         grid->writeLayout(settings, section);
     EditorSettings::writeNamedValues(settings, m_panels->namedValues());
-    EditorSettings::WindowGeometry.write(settings, saveGeometry());
+    EditorSettings::WindowPlacement placement;
+    placement.normal = normalGeometry();
+    if (isMinimized())
+        placement.state = EditorSettings::WindowPlacement::State::Minimised;
+    else if (isMaximized())
+        placement.state = EditorSettings::WindowPlacement::State::Maximised;
+    EditorSettings::writePlacement(settings, placement);
+    settings.remove(EditorSettings::LegacyPlacement.key());
+    settings.remove(EditorSettings::LegacyDockLayoutKey);
     m_panels->save(settings);
     settings.sync();
+}
+
+void TfrmMain::applyPlacement(const EditorSettings::WindowPlacement &placement)
+{
+    // The inside of the window is placed, not its frame: the frame is the
+    // window manager's, unknown before the window is shown, and absent
+    // without one. Qt's own geometry restoring pushes an inside that starts
+    // less than a title bar's height below the screen's top down to that
+    // height, so a window without a frame came back lower than it was left.
+    QRect normal = placement.normal;
+    bool onScreen = false;
+    for (const QScreen *screen : QGuiApplication::screens())
+        onScreen = onScreen || screen->availableGeometry().intersects(normal);
+    // A screen that is gone must not take the window with it.
+    if (!onScreen && QGuiApplication::primaryScreen() != nullptr)
+        normal.moveTopLeft(QGuiApplication::primaryScreen()->availableGeometry().topLeft());
+    setGeometry(normal);
+    if (placement.state == EditorSettings::WindowPlacement::State::Maximised)
+        setWindowState(Qt::WindowMaximized);
+    else if (placement.state == EditorSettings::WindowPlacement::State::Minimised)
+        setWindowState(Qt::WindowMinimized);
 }
 
 void TfrmMain::changeEvent(QEvent *event)

@@ -42,6 +42,10 @@ namespace vantrel
 {
 class TDM_7zi;
 }
+namespace EditorSettings
+{
+struct WindowPlacement;
+}
 
 // What the window is started with. Tests replace the dialogs, the drives
 // and the folders; the program leaves them empty for the real ones.
@@ -138,6 +142,7 @@ private:
     void connectCommands();
     void FormShow();
     void FormClose();
+    void applyPlacement(const EditorSettings::WindowPlacement &placement);
     void updateTitle();
     std::vector<std::pair<DataGrid *, QString>> layoutGrids() const;
 

@@ -59,6 +59,17 @@ DataGrid::DataGrid(const QString &name, QWidget *parent)
             titleClick(column);
     });
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    connect(m_header, &QHeaderView::sectionResized, this, [this] {
+        if (m_fitting || m_model == nullptr)
+            return;
+        // The widths as they show now become the arrangement; hidden columns
+        // show none and keep theirs.
+        m_arrangedWidths.resize(m_header->count());
+        for (int column = 0; column < m_header->count(); ++column) {
+            if (!m_header->isSectionHidden(column))
+                m_arrangedWidths[column] = m_header->sectionSize(column);
+        }
+    });
     verticalHeader()->setVisible(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
@@ -72,6 +83,7 @@ void DataGrid::bindModel(TableModel *model)
         disconnect(m_model, nullptr, this, nullptr);
     m_model = model;
     setModel(model);
+    m_arrangedWidths.clear();
     if (model == nullptr)
         return;
     connect(model, &TableModel::currentRowChanged, this, &DataGrid::followTableCurrentRow);
@@ -79,17 +91,31 @@ void DataGrid::bindModel(TableModel *model)
     connect(model, &QAbstractItemModel::rowsInserted, this, &DataGrid::fitContentsLater);
     connect(model, &QAbstractItemModel::dataChanged, this, &DataGrid::fitContentsLater);
     applyDefaultWidths();
-    m_fittedWidth = -1;
-    fitColumnsToWidth();
 }
 
 void DataGrid::applyDefaultWidths()
 {
     const int charWidth = fontMetrics().averageCharWidth();
+    m_arrangedWidths.clear();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const int chars = m_model->table().fieldDef(m_model->fieldAt(column)).width;
-        setColumnWidth(column, chars > 0 ? chars * charWidth + ColumnPadding : DefaultColumnWidth);
+        m_arrangedWidths.append(chars > 0 ? chars * charWidth + ColumnPadding : DefaultColumnWidth);
     }
+    showArrangedWidths();
+}
+
+void DataGrid::showArrangedWidths()
+{
+    for (int column = 0; column < m_arrangedWidths.size() && column < horizontalHeader()->count(); ++column)
+        resizeColumnQuietly(column, m_arrangedWidths[column]);
+    m_fittedWidth = -1;
+    fitColumnsToWidth();
+}
+
+void DataGrid::resizeColumnQuietly(int column, int width)
+{
+    const QScopedValueRollback fitting(m_fitting, true);
+    horizontalHeader()->resizeSection(column, width);
 }
 
 void DataGrid::setColumnsFitContents(bool fit)
@@ -129,15 +155,19 @@ void DataGrid::fitColumnsToWidth()
         return;
     m_fittedWidth = available;
     QHeaderView *header = horizontalHeader();
-    int total = 0;
+    const auto arranged
+        = [this, header](int column) { return m_arrangedWidths.value(column, header->sectionSize(column)); };
+    qint64 total = 0;
     for (int column = 0; column < header->count(); ++column) {
         if (!header->isSectionHidden(column))
-            total += header->sectionSize(column);
+            total += arranged(column);
     }
     if (total <= 0)
         return;
-    // Every column takes its share of the width, as the grid's own layout
-    // widths proportion them; the last visible one takes what rounding left.
+    // Every column takes its share of the width as the arranged widths
+    // proportion them; the last visible one takes what rounding left. The
+    // shares are worked out from the arrangement each time, never from the
+    // widths of an earlier fitting, so rounding cannot pile up.
     int used = 0;
     int lastVisual = -1;
     for (int visual = 0; visual < header->count(); ++visual) {
@@ -148,11 +178,11 @@ void DataGrid::fitColumnsToWidth()
         const int column = header->logicalIndex(visual);
         if (header->isSectionHidden(column))
             continue;
-        int width = header->sectionSize(column) * available / total;
+        int width = static_cast<int>(static_cast<qint64>(arranged(column)) * available / total);
         if (visual == lastVisual)
             width = std::max(available - used, header->minimumSectionSize());
         width = std::max(width, header->minimumSectionSize());
-        header->resizeSection(column, width);
+        resizeColumnQuietly(column, width);
         used += width;
     }
 }
@@ -171,8 +201,9 @@ void DataGrid::writeLayout(QSettings &settings, const QString &section) const
     const QHeaderView *header = horizontalHeader();
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const QString field = QString::fromStdString(m_model->table().fieldDef(m_model->fieldAt(column)).name);
+        const int width = m_arrangedWidths.value(column, header->sectionSize(column));
         const QStringList numbers{QString::number(header->visualIndex(column)),
-                                  QString::number(header->sectionSize(column)),
+                                  QString::number(width),
                                   QStringLiteral("0"),
                                   QString::number(header->isSectionHidden(column) ? 0 : 1),
                                   QStringLiteral("-1"),
@@ -202,8 +233,8 @@ void DataGrid::readLayout(const QSettings &settings, const QString &section)
         bool widthOk = false;
         const int position = numbers[0].trimmed().toInt(&positionOk);
         const int width = numbers[1].trimmed().toInt(&widthOk);
-        if (widthOk && width > 0)
-            setColumnWidth(column, width);
+        if (widthOk && width > 0 && column < m_arrangedWidths.size())
+            m_arrangedWidths[column] = width;
         if (positionOk && position >= 0)
             columnAtPosition.emplace(position, column);
     }
@@ -212,7 +243,7 @@ void DataGrid::readLayout(const QSettings &settings, const QString &section)
         const int target = std::min(position, header->count() - 1);
         header->moveSection(header->visualIndex(column), target);
     }
-    m_fittedWidth = -1;
+    showArrangedWidths();
 }
 
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)

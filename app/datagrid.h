@@ -71,7 +71,9 @@ public:
     // Column layout in a settings section: one entry "<grid>.<field>" per
     // column, seven integers "position,width,marker,visible,sortIndex,0,0".
     // Reading applies position and width only; entries for fields the grid
-    // does not show are ignored.
+    // does not show are ignored. The widths are the arranged ones (read,
+    // default or set by the user), not the ones fitted to the grid's width,
+    // so a layout read and written again is unchanged.
     void writeLayout(QSettings &settings, const QString &section) const;
     void readLayout(const QSettings &settings, const QString &section);
 
@@ -117,7 +119,9 @@ private:
     void showRefusal(const QString &reason);
 
     void applyDefaultWidths();
+    void showArrangedWidths();
     void fitColumnsToWidth();
+    void resizeColumnQuietly(int column, int width);
     void fitContentsLater();
     void followTableCurrentRow(int row);
 
@@ -140,6 +144,11 @@ private:
     bool m_followingTable = false;
     int m_choosingRow = -1;  // the row the view is making the table's current one
     int m_fittedWidth = -1;
+    // Per column, the width as arranged; what is shown is these fitted to
+    // the grid's width. A width set from outside the fitting (a drag on a
+    // title's edge) arranges anew.
+    QList<int> m_arrangedWidths;
+    bool m_fitting = false;
     bool m_fitContents = false;
     bool m_fitPending = false;  // rows changed while the grid was hidden
     bool m_keepEditor = false;  // the last commit was refused: the editor stays for a correction

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <QDockWidget>
+#include <QEvent>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMenu>
@@ -24,6 +25,21 @@ const QString LeftDock = QStringLiteral("TBXMultiDock3");
 const QString SecondLeftDock = QStringLiteral("TBXMultiDock4");
 const QString BottomDock = QStringLiteral("TBXMultiDock5");
 const QString RightDock = QStringLiteral("TBXMultiDock6");
+
+QString nameOf(Qt::DockWidgetArea area)
+{
+    switch (area) {
+    case Qt::TopDockWidgetArea:
+        return TopDock;
+    case Qt::BottomDockWidgetArea:
+        return BottomDock;
+    case Qt::RightDockWidgetArea:
+        return RightDock;
+    default:
+        break;
+    }
+    return LeftDock;
+}
 
 Qt::DockWidgetArea areaOf(const QString &dockName)
 {
@@ -68,11 +84,16 @@ DockPanels::DockPanels(QMainWindow *window)
         m_docks[at] = dock;
         m_toolBars[at] = toolBar;
         m_grids[at] = grid;
-        m_floatingSize[at] = QSize(defaults(static_cast<Panel>(i)).floatingWidth,
-                                   defaults(static_cast<Panel>(i)).floatingHeight);
-        connect(dock, &QDockWidget::topLevelChanged, this, [this, at](bool floating) {
-            if (floating)
-                m_floatingSize[at] = m_docks[at]->size();
+        m_read[at] = defaults(static_cast<Panel>(i));
+        m_floatingSize[at] = QSize(m_read[at].floatingWidth, m_read[at].floatingHeight);
+        dock->installEventFilter(this);
+        connect(dock, &QDockWidget::dockLocationChanged, this, [this, at](Qt::DockWidgetArea area) {
+            // The left area holds both left columns; which one is known
+            // only from where the panel was placed.
+            if (area == Qt::LeftDockWidgetArea
+                && (m_lastDock[at] == LeftDock || m_lastDock[at] == SecondLeftDock))
+                return;
+            m_lastDock[at] = nameOf(area);
         });
     }
     m_satelliteNumber = new NumberField(QStringLiteral("TBXSpinEditItem3"), toolBar(Satellite));
@@ -82,10 +103,20 @@ DockPanels::DockPanels(QMainWindow *window)
     toolBar(Transponder)->addWidget(new QLabel(QStringLiteral(" Номер"), toolBar(Transponder)));
     toolBar(Transponder)->addWidget(m_transponderNumber);
 
-    std::array<EditorSettings::PanelProperties, PanelCount> initial;
-    for (int i = 0; i < PanelCount; ++i)
-        initial[static_cast<std::size_t>(i)] = defaults(static_cast<Panel>(i));
-    place(initial);
+    place(m_read);
+}
+
+bool DockPanels::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+        for (std::size_t at = 0; at < m_docks.size(); ++at) {
+            if (m_docks[at] == watched && m_docks[at]->isFloating()) {
+                m_floatingPos[at] = m_docks[at]->pos();
+                m_floatingSize[at] = m_docks[at]->size();
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QString DockPanels::panelName(Panel panel)
@@ -135,7 +166,7 @@ EditorSettings::PanelProperties DockPanels::defaults(Panel panel)
     return p;
 }
 
-void DockPanels::place(const std::array<EditorSettings::PanelProperties, PanelCount> &properties)
+void DockPanels::place(const Properties &properties)
 {
     // Panels of one area go in their stored order; the second left column is
     // split off to the right of the first.
@@ -220,7 +251,7 @@ void DockPanels::fillViewMenu(QMenu *menu, QAction *viewDefaults)
 
 void DockPanels::viewDefaults()
 {
-    std::array<EditorSettings::PanelProperties, PanelCount> props;
+    Properties props;
     for (int i = 0; i < PanelCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         props[at] = properties(static_cast<Panel>(i));
@@ -243,16 +274,9 @@ QString DockPanels::currentDockName(Panel panel) const
     QDockWidget *dock = m_docks[at];
     if (dock->isFloating())
         return m_lastDock[at].isEmpty() ? defaults(panel).currentDock : m_lastDock[at];
-    switch (m_window->dockWidgetArea(dock)) {
-    case Qt::TopDockWidgetArea:
-        return TopDock;
-    case Qt::BottomDockWidgetArea:
-        return BottomDock;
-    case Qt::RightDockWidgetArea:
-        return RightDock;
-    default:
-        break;
-    }
+    const Qt::DockWidgetArea area = m_window->dockWidgetArea(dock);
+    if (area != Qt::LeftDockWidgetArea)
+        return nameOf(area);
     // The left area holds two columns: a panel right of another left panel
     // sits in the second.
     for (QDockWidget *other : m_docks) {
@@ -269,53 +293,85 @@ EditorSettings::PanelProperties DockPanels::properties(Panel panel) const
 {
     const auto at = static_cast<std::size_t>(panel);
     QDockWidget *dock = m_docks[at];
-    EditorSettings::PanelProperties p = defaults(panel);
+    // A floating panel shows nothing of its docked place: that stays as read.
+    EditorSettings::PanelProperties p = m_read[at];
     p.currentDock = currentDockName(panel);
     p.visible = !dock->isHidden();
+    p.floatingWidth = m_floatingSize[at].width();
+    p.floatingHeight = m_floatingSize[at].height();
+    if (dock->isFloating())
+        return p;
+    // A hidden panel keeps the place and size it had when last shown.
     int above = 0;
     for (QDockWidget *other : m_docks) {
-        if (other != dock && !other->isFloating() && m_window->dockWidgetArea(other) == m_window->dockWidgetArea(dock)
-            && other->geometry().left() == dock->geometry().left() && other->geometry().top() < dock->geometry().top())
+        if (other != dock && !other->isFloating() && !other->isHidden()
+            && m_window->dockWidgetArea(other) == m_window->dockWidgetArea(dock)
+            && other->geometry().left() == dock->geometry().left()
+            && other->geometry().top() < dock->geometry().top())
             ++above;
     }
     p.dockPos = above;
-    const QSize floating = dock->isFloating() ? dock->size() : m_floatingSize[at];
-    p.floatingWidth = floating.width();
-    p.floatingHeight = floating.height();
-    if (!dock->isFloating() && !dock->isHidden()) {
-        p.dockedWidth = dock->width();
-        p.dockedHeight = dock->height();
-        p.splitHeight = dock->height();
-        p.splitWidth = dock->width();
-    }
+    p.dockedWidth = dock->width();
+    p.dockedHeight = dock->height();
+    p.splitHeight = dock->height();
+    p.splitWidth = dock->width();
     return p;
 }
 
 void DockPanels::restore(const QSettings &settings)
 {
-    const QByteArray layout = EditorSettings::DockLayout.read(settings);
-    if (!layout.isEmpty() && m_window->restoreState(layout))
-        return;
-    std::array<EditorSettings::PanelProperties, PanelCount> props;
     bool any = false;
     for (int i = 0; i < PanelCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
-        props[at] = EditorSettings::readPanel(settings, panelName(static_cast<Panel>(i)), defaults(static_cast<Panel>(i)));
-        any = any || settings.contains(EditorSettings::FormSection + QLatin1Char('/') + panelName(static_cast<Panel>(i))
-                                       + QStringLiteral(".CurrentDock"));
+        const QString name = panelName(static_cast<Panel>(i));
+        m_read[at] = EditorSettings::readPanel(settings, name, defaults(static_cast<Panel>(i)));
+        any = any
+              || settings.contains(EditorSettings::FormSection + QLatin1Char('/') + name
+                                   + QStringLiteral(".CurrentDock"));
     }
     if (!any)
         return;
     for (QDockWidget *dock : m_docks)
         m_window->removeDockWidget(dock);
-    place(props);
+    place(m_read);
+}
+
+void DockPanels::settle()
+{
+    Properties now;
+    for (int i = 0; i < PanelCount; ++i)
+        now[static_cast<std::size_t>(i)] = properties(static_cast<Panel>(i));
+    m_settled = now;
 }
 
 void DockPanels::save(QSettings &settings) const
 {
-    for (int i = 0; i < PanelCount; ++i)
-        EditorSettings::writePanel(settings, panelName(static_cast<Panel>(i)), properties(static_cast<Panel>(i)));
-    EditorSettings::DockLayout.write(settings, m_window->saveState());
+    for (int i = 0; i < PanelCount; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const EditorSettings::PanelProperties now = properties(static_cast<Panel>(i));
+        EditorSettings::PanelProperties written = now;
+        if (m_settled.has_value()) {
+            // The window's layout fits the stored sizes to the room there is,
+            // and a hidden panel shows no place at all: a value that has not
+            // moved since the start is written as it was read.
+            const EditorSettings::PanelProperties &settled = (*m_settled)[at];
+            const auto keep = [&](auto member) {
+                if (now.*member == settled.*member)
+                    written.*member = m_read[at].*member;
+            };
+            using P = EditorSettings::PanelProperties;
+            keep(&P::currentDock);
+            keep(&P::visible);
+            keep(&P::dockPos);
+            keep(&P::floatingWidth);
+            keep(&P::floatingHeight);
+            keep(&P::dockedWidth);
+            keep(&P::dockedHeight);
+            keep(&P::splitHeight);
+            keep(&P::splitWidth);
+        }
+        EditorSettings::writePanel(settings, panelName(static_cast<Panel>(i)), written);
+    }
 }
 
 EditorSettings::NamedValues DockPanels::namedValues() const
@@ -324,7 +380,7 @@ EditorSettings::NamedValues DockPanels::namedValues() const
     for (int i = 0; i < PanelCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         values.floating[at] = m_docks[at]->isFloating();
-        values.position[at] = m_docks[at]->isFloating() ? m_docks[at]->pos() : QPoint();
+        values.position[at] = m_docks[at]->isFloating() ? m_docks[at]->pos() : m_floatingPos[at];
     }
     return values;
 }
@@ -334,13 +390,19 @@ void DockPanels::applyNamedValues(const EditorSettings::NamedValues &values)
     for (int i = 0; i < PanelCount; ++i) {
         const auto at = static_cast<std::size_t>(i);
         QDockWidget *dock = m_docks[at];
+        // Floating first takes the panel's docked size and place; the stored
+        // ones are put back after it.
+        const QSize size = m_floatingSize[at];
+        const QPoint position = values.position[at];
         if (values.floating[at]) {
             dock->setFloating(true);
-            dock->resize(m_floatingSize[at]);
-            dock->move(values.position[at]);
+            dock->resize(size);
+            dock->move(position);
         } else if (dock->isFloating()) {
             dock->setFloating(false);
         }
+        m_floatingSize[at] = size;
+        m_floatingPos[at] = position;
     }
 }
 

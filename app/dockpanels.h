@@ -1,8 +1,10 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QObject>
+#include <QPoint>
 #include <QSize>
 
 #include "editorsettings.h"
@@ -60,20 +62,32 @@ public:
     // the LNB panel, the transponder panel in the second; all visible.
     void viewDefaults();
 
-    // Panel places at window creation and close: the window's dock layout
-    // when the file has it, otherwise the nine properties of each panel.
+    // Panel places at window creation and close: the nine properties of
+    // each panel. What was read is written back unless the user changed it:
+    // for a panel that was hidden or floating the whole time, and for what
+    // the window's layout made of a stored size, the file keeps its values.
     void restore(const QSettings &settings);
     void save(QSettings &settings) const;
+    // Notes how the panels stand once the window is shown with the stored
+    // layout applied; only a difference from this counts as the user's change.
+    void settle();
 
-    // Which panels float and where (the named values).
+    // Which panels float and where (the named values). A panel that is
+    // docked keeps the floating position it had last.
     EditorSettings::NamedValues namedValues() const;
     void applyNamedValues(const EditorSettings::NamedValues &values);
 
     // The dock area a panel sits in, by its stored name ("TBXMultiDock3"...).
     QString currentDockName(Panel panel) const;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
-    void place(const std::array<EditorSettings::PanelProperties, PanelCount> &properties);
+    using Properties = std::array<EditorSettings::PanelProperties, PanelCount>;
+
+    void place(const Properties &properties);
+    // The properties as the window shows them now.
     EditorSettings::PanelProperties properties(Panel panel) const;
     static EditorSettings::PanelProperties defaults(Panel panel);
     static QString panelName(Panel panel);
@@ -83,7 +97,11 @@ private:
     std::array<QToolBar *, PanelCount> m_toolBars{};
     std::array<DataGrid *, PanelCount> m_grids{};
     std::array<QString, PanelCount> m_lastDock;
+    // Where each panel floats, or floated last: kept while it is docked.
     std::array<QSize, PanelCount> m_floatingSize;
+    std::array<QPoint, PanelCount> m_floatingPos;
+    Properties m_read;  // from the settings file, or the defaults
+    std::optional<Properties> m_settled;
     NumberField *m_satelliteNumber = nullptr;
     NumberField *m_transponderNumber = nullptr;
 };

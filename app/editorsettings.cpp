@@ -31,6 +31,42 @@ QString namedKey(const QString &name)
 
 }  // namespace
 
+std::optional<WindowPlacement> readPlacement(const QSettings &settings)
+{
+    const std::array<const char *, 4> names{"Left", "Top", "Width", "Height"};
+    std::array<int, 4> numbers{};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        bool ok = false;
+        numbers[i] = settings.value(namedKey(QLatin1String(names[i]))).toString().toInt(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    if (numbers[2] <= 0 || numbers[3] <= 0)
+        return std::nullopt;
+    WindowPlacement placement;
+    placement.normal = QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+    const QString state = settings.value(namedKey(QStringLiteral("State"))).toString();
+    if (state == QLatin1String("maximised"))
+        placement.state = WindowPlacement::State::Maximised;
+    else if (state == QLatin1String("minimised"))
+        placement.state = WindowPlacement::State::Minimised;
+    return placement;
+}
+
+void writePlacement(QSettings &settings, const WindowPlacement &placement)
+{
+    settings.setValue(namedKey(QStringLiteral("Left")), placement.normal.x());
+    settings.setValue(namedKey(QStringLiteral("Top")), placement.normal.y());
+    settings.setValue(namedKey(QStringLiteral("Width")), placement.normal.width());
+    settings.setValue(namedKey(QStringLiteral("Height")), placement.normal.height());
+    QString state = QStringLiteral("normal");
+    if (placement.state == WindowPlacement::State::Maximised)
+        state = QStringLiteral("maximised");
+    else if (placement.state == WindowPlacement::State::Minimised)
+        state = QStringLiteral("minimised");
+    settings.setValue(namedKey(QStringLiteral("State")), state);
+}
+
 QString settingsFilePath(const QString &programFolder)
 {
     const QString fileName = QStringLiteral("Vantrel.ini");

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 
 #include <QByteArray>
 #include <QPoint>
+#include <QRect>
 #include <QString>
 
 #include "setting.h"
@@ -22,8 +24,32 @@ QString settingsFilePath(const QString &programFolder);
 // The form's own section.
 inline const QString FormSection = QStringLiteral("frmMain");
 
-inline const Setting<QByteArray> WindowGeometry{QStringLiteral("frmMain/Placement"), {}};
-inline const Setting<QByteArray> DockLayout{QStringLiteral("frmMain/DockLayout"), {}};
+// The window's placement: where its inside (without the window manager's
+// frame) lies in the normal state, and whether it is maximised or minimised.
+// Keys "frmMain/Left", "Top", "Width", "Height" (pixels) and "State"
+// ("normal", "maximised", "minimised").
+struct WindowPlacement
+{
+    enum class State
+    {
+        Normal
+        , Maximised
+        , Minimised
+    };
+    QRect normal;
+    State state = State::Normal;
+
+    bool operator==(const WindowPlacement &) const = default;
+};
+// Nothing when the file lacks a position or a size.
+std::optional<WindowPlacement> readPlacement(const QSettings &settings);
+void writePlacement(QSettings &settings, const WindowPlacement &placement);
+
+// Earlier files kept the placement as Qt's opaque geometry block; it is read
+// when the plain values are missing and removed at close, as is the opaque
+// dock layout block that the panel properties replace.
+inline const Setting<QByteArray> LegacyPlacement{QStringLiteral("frmMain/Placement"), {}};
+inline const QString LegacyDockLayoutKey = QStringLiteral("frmMain/DockLayout");
 
 // The nine stored properties of one dockable panel.
 struct PanelProperties
@@ -37,6 +63,8 @@ struct PanelProperties
     int dockedHeight = 0;
     int splitHeight = 0;
     int splitWidth = 0;
+
+    bool operator==(const PanelProperties &) const = default;
 };
 
 // Reads or writes the properties of the panel named panel ("TBXDockablePanel4"),

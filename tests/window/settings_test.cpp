@@ -7,9 +7,44 @@
 #include <QSettings>
 #include <QTableView>
 
+#include "datagrid.h"
 #include "dockpanels.h"
 #include "editorfixture.h"
 #include "qtestregistry.h"
+#include "servicepage.h"
+
+namespace
+{
+
+// Where two settings files part, for the failure message.
+QString firstDifference(const QByteArray &expected, const QByteArray &written)
+{
+    const QList<QByteArray> a = expected.split('\n');
+    const QList<QByteArray> b = written.split('\n');
+    for (qsizetype i = 0; i < std::max(a.size(), b.size()); ++i) {
+        if (a.value(i) != b.value(i))
+            return QStringLiteral("line %1: read \"%2\", written \"%3\"")
+                .arg(i + 1)
+                .arg(QString::fromUtf8(a.value(i)), QString::fromUtf8(b.value(i)));
+    }
+    return {};
+}
+
+// A grid layout entry as the program writes it: position and width first.
+QStringList columnEntry(int position, int width)
+{
+    return QStringLiteral("%1,%2,0,1,-1,0,0").arg(position).arg(width).split(QLatin1Char(','));
+}
+
+// Starts the editor on file with the settings in folder, and closes it.
+void startAndClose(const QString &folder, const QString &file)
+{
+    Editor editor(folder, {file});
+    editor.show();
+    QVERIFY(editor.window->close());
+}
+
+}  // namespace
 
 class SettingsTest final : public QObject
 {
@@ -19,8 +54,10 @@ private slots:
     void firstStartUsesTheDefaultsAndCloseWritesThem()
     {
         QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("channels.fdu"));
+        QVERIFY(QFile::copy(samplePath(), file));
         {
-            Editor editor(dir.path());
+            Editor editor(dir.path(), {file});
             editor.show();
             QCOMPARE(editor.window->size(), QSize(1023, 473));
             DockPanels &panels = editor.window->panels();
@@ -46,6 +83,76 @@ private slots:
         QCOMPARE(ini.value(QStringLiteral("frmMain/Doc1")).toBool(), false);
         QCOMPARE(ini.value(QStringLiteral("frmMain/TBXDockablePanel2.CurrentDock")).toString(),
                  QStringLiteral("TBXMultiDock4"));
+
+        // The file the first close wrote is what the next start reads and
+        // its close writes again.
+        const QByteArray first = readAll(dir.filePath(QStringLiteral("Vantrel.ini")));
+        startAndClose(dir.path(), file);
+        const QByteArray second = readAll(dir.filePath(QStringLiteral("Vantrel.ini")));
+        QVERIFY2(second == first, qPrintable(firstDifference(first, second)));
+    }
+
+    // Starting and closing with nothing changed, again and again, writes
+    // back what was read: column widths that do not fill their grid, moved
+    // columns, a window nearer the screen's top than a title bar is high
+    // (where a window without a frame starts), a floating panel and a
+    // hidden one.
+    void anUnchangedStartAndCloseWriteBackWhatTheyRead()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("channels.fdu"));
+        QVERIFY(QFile::copy(samplePath(), file));
+        const QString path = dir.filePath(QStringLiteral("Vantrel.ini"));
+        {
+            Editor editor(dir.path(), {file});
+            editor.show();
+            // As the user drags a title's edge and a panel out of its dock.
+            DataGrid *tv = editor.window->tvPage()->grid();
+            tv->horizontalHeader()->resizeSection(tv->tableModel()->columnOfField(u"Name"), 150);
+            editor.window->panels().dock(DockPanels::Lnb)->setFloating(true);
+            QVERIFY(editor.window->close());
+        }
+        {
+            QSettings ini(path, QSettings::IniFormat);
+            const QStringList name = ini.value(QStringLiteral("SVC_Ch/SVC_TVGridEh.Name")).toStringList();
+            QCOMPARE(name.value(1), QStringLiteral("150"));
+            QCOMPARE(ini.value(QStringLiteral("frmMain/Doc2")).toBool(), true);
+            // Values the window does not work out itself.
+            ini.setValue(QStringLiteral("Sat/SatDBGrid.Name"), columnEntry(0, 190));
+            ini.setValue(QStringLiteral("Sat/SatDBGrid.N"), columnEntry(1, 40));
+            ini.setValue(QStringLiteral("Sat/SatDBGrid.USALS"), columnEntry(2, 61));
+            ini.setValue(QStringLiteral("frmMain/Left"), 40);
+            ini.setValue(QStringLiteral("frmMain/Top"), 10);
+            ini.setValue(QStringLiteral("frmMain/Width"), 900);
+            ini.setValue(QStringLiteral("frmMain/Height"), 520);
+            ini.setValue(QStringLiteral("frmMain/Doc2_X"), 310);
+            ini.setValue(QStringLiteral("frmMain/Doc2_Y"), 140);
+            ini.setValue(QStringLiteral("frmMain/TBXDockablePanel1.FloatingWidth"), 520);
+            ini.setValue(QStringLiteral("frmMain/TBXDockablePanel1.FloatingHeight"), 230);
+            ini.setValue(QStringLiteral("frmMain/TBXDockablePanel2.Visible"), false);
+        }
+        const QByteArray read = readAll(path);
+        for (int start = 1; start <= 5; ++start) {
+            {
+                Editor editor(dir.path(), {file});
+                editor.show();
+                // What was read is what shows.
+                QCOMPARE(editor.window->geometry(), QRect(40, 10, 900, 520));
+                DockPanels &panels = editor.window->panels();
+                QDockWidget *lnb = panels.dock(DockPanels::Lnb);
+                QVERIFY(lnb->isFloating());
+                QCOMPARE(lnb->pos(), QPoint(310, 140));
+                QCOMPARE(lnb->size(), QSize(520, 230));
+                QVERIFY(panels.dock(DockPanels::Transponder)->isHidden());
+                const QHeaderView *sat = panels.grid(DockPanels::Satellite)->horizontalHeader();
+                QCOMPARE(sat->logicalIndex(0),
+                         panels.grid(DockPanels::Satellite)->tableModel()->columnOfField(u"Name"));
+                QVERIFY(editor.window->close());
+            }
+            const QByteArray written = readAll(path);
+            QVERIFY2(written == read,
+                     qPrintable(QStringLiteral("close %1, ").arg(start) + firstDifference(read, written)));
+        }
     }
 
     void aFloatingPanelFloatsAgainAtTheNextStart()
