@@ -465,12 +465,15 @@ void TfrmMain::FormShow()
 bool TfrmMain::commitOpenEdits()
 {
     const QList<DataGrid *> grids = findChildren<DataGrid *>();
-    if (!std::all_of(grids.begin(), grids.end(), [](DataGrid *grid) { return grid->commitOpenEditor(); }))
-        return false;
-    // A row added by Down or Insert and left as it was is no record of the user's.
+    return std::all_of(grids.begin(), grids.end(), [](DataGrid *grid) { return grid->commitOpenEditor(); });
+}
+
+void TfrmMain::dropUnchangedNewRecord()
+{
+    // Only a file command drops it: any other command may be the change
+    // the user is making to it (a weekday ticked on a new timer).
     if (m_appendedRow != nullptr)
         m_appendedRow->dropUnchangedAppendedRow();
-    return true;
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

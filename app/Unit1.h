@@ -125,6 +125,7 @@ public:
     void applyPageFilter() override;
     void setFileOpened(bool opened) override;
     void setTitleText(const QString &title) override;
+    void dropUnchangedNewRecord() override;
 
     // FduMessages
     void showMessage(std::string_view text) override;

@@ -154,6 +154,7 @@ bool FileCommands::startupOpen(const QStringList &arguments)
 
 bool FileCommands::settleUnsavedChanges()
 {
+    m_window.dropUnchangedNewRecord();
     if (!m_tracker.isModified())
         return true;
     switch (m_runner.dialogs().askSaveChanges()) {
@@ -199,6 +200,7 @@ vantrel::FduSaveOutcome FileCommands::writeVerified(const QString &path, bool ba
 
 bool FileCommands::writeFile(const QString &path)
 {
+    m_window.dropUnchangedNewRecord();
     m_window.resetViewForFile();
     vantrel::FduSaveOutcome outcome = writeVerified(path, true);
     // Nothing was written: the user decides whether the file may be

@@ -17,4 +17,8 @@ public:
     virtual void setFileOpened(bool opened) = 0;
     // The window title without the unsaved-changes mark.
     virtual void setTitleText(const QString &title) = 0;
+    // A record the user added by moving past the last row and left as it
+    // came is no record of the user's: it goes before a save writes it or
+    // the question about unsaved changes counts it.
+    virtual void dropUnchangedNewRecord() = 0;
 };

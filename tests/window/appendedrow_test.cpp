@@ -32,7 +32,7 @@ enum class Leave
     , Click  // a click on the first row
     , Page  // another tab
     , Panel  // a click into the satellite panel
-    , CommitPoint  // what the window runs before a file command
+    , CommitPoint  // "Сохранить" with the row still current
 };
 
 // How the user holds a key: count presses, the later ones repeats of a key
@@ -143,7 +143,6 @@ private:
         QCOMPARE(s.table->asInt(TrF::Freq), 12345);
     }
 
-    // Every way but the commit point, which the test runs itself.
     static void leave(Session &s, Leave how, bool timers)
     {
         switch (how) {
@@ -160,6 +159,7 @@ private:
             clickRow(s.editor.window->panels().grid(DockPanels::Satellite), 0);
             break;
         case Leave::CommitPoint:
+            s.editor.window->toolbar().saveItem()->trigger();
             break;
         }
         settle();
@@ -225,11 +225,9 @@ private slots:
         if (QTest::currentTestFailed())
             return;
 
-        if (leave == Leave::CommitPoint) {
-            // The row is still current; a file command drops it all the same.
+        // The row is still current; a file command drops it all the same.
+        if (leave == Leave::CommitPoint)
             QCOMPARE(s.table->current().asInt(0), added);
-            QCOMPARE(s.editor.window->appendedRow().dropUnchangedAppendedRow(), !change);
-        }
         this->leave(s, leave, timers);
         QVERIFY(s.editor.dialogs.errors.isEmpty());
         QCOMPARE(s.table->totalRecordCount(), before + (change ? 1 : 0));
