@@ -376,6 +376,16 @@ void TfrmMain::updateTitle()
     setWindowTitle(isModified() ? m_titleText + QStringLiteral(" *") : m_titleText);
 }
 
+void TfrmMain::showBusyLine(const QString &text)
+{
+    // The line stands in for the six panels only while the work runs.
+    if (text.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(text);
+    statusBar()->repaint();
+}
+
 void TfrmMain::setFileOpened(bool opened)
 {
     m_toolbar->setFileOpened(opened);

@@ -126,6 +126,7 @@ public:
     void setFileOpened(bool opened) override;
     void setTitleText(const QString &title) override;
     void dropUnchangedNewRecord() override;
+    void showBusyLine(const QString &text) override;
 
     // FduMessages
     void showMessage(std::string_view text) override;

@@ -35,6 +35,23 @@ public:
     BusyCursor &operator=(const BusyCursor &) = delete;
 };
 
+// What runs, said in the status bar for as long as it runs.
+class BusyLine
+{
+public:
+    BusyLine(FileWindow &window, const QString &text)
+        : m_window(window)
+    {
+        m_window.showBusyLine(text);
+    }
+    ~BusyLine() { m_window.showBusyLine(QString()); }
+    BusyLine(const BusyLine &) = delete;
+    BusyLine &operator=(const BusyLine &) = delete;
+
+private:
+    FileWindow &m_window;
+};
+
 // Neither the tracker nor the undo history may count what a load or a save
 // does to the tables. A save renumbers records, though: the undo history
 // keeps what it changed with the step the document is at.
@@ -194,6 +211,7 @@ vantrel::FduSaveOutcome FileCommands::writeVerified(const QString &path, bool ba
     options.backupRoot = m_backupFolder.toStdString();
     options.backup = backup;
     const BusyCursor busy;
+    const BusyLine line(m_window, QStringLiteral("Saving ") + path + QStringLiteral("..."));
     const TrackerPause pause(m_tracker, m_history, TrackerPause::For::Save);
     return vantrel::SaveFduFileSafely(m_db, m_doc, path.toStdString(), options);
 }
@@ -222,8 +240,10 @@ bool FileCommands::writeFile(const QString &path)
 
 bool FileCommands::save()
 {
+    // Before the first open, or after a failed one, the tables may still
+    // hold what the user made there: it goes where the user says.
     if (m_doc.FileName.empty())
-        return false;
+        return saveAs();
     if (!writeFile(fromPath(m_doc.FileName)))
         return false;
     if (m_history != nullptr)
@@ -234,13 +254,13 @@ bool FileCommands::save()
 
 bool FileCommands::saveAs()
 {
-    if (m_doc.FileName.empty())
-        return false;
-    const QString path = m_runner.dialogs().saveFileName(QFileInfo(fromPath(m_doc.FileName)).absolutePath());
+    const QString folder = m_doc.FileName.empty() ? QString()
+                                                  : QFileInfo(fromPath(m_doc.FileName)).absolutePath();
+    const QString path = m_runner.dialogs().saveFileName(folder);
     if (path.isEmpty())
         return false;
     // A failed write leaves the document where it was: Save still writes to
-    // the file that was opened.
+    // the file that was opened (or asks again when there was none).
     const std::string previous = m_doc.FileName;
     m_doc.FileName = path.toStdString();
     if (!save()) {
@@ -248,6 +268,8 @@ bool FileCommands::saveAs()
         return false;
     }
     m_window.setTitleText(PlainTitle + QStringLiteral(" [") + path + QLatin1Char(']'));
+    // A list made without a file has one now, and the commands that need it.
+    m_window.setFileOpened(true);
     return true;
 }
 

@@ -59,6 +59,7 @@ public:
     // The undo stack to clear at each open and mark at each save; not owned.
     void setHistory(UndoHistory *history) { m_history = history; }
 
+    // Writes to the document's file; with none yet, runs saveAs().
     bool save();  // SaveItemClick
     bool saveAs();  // SaveAsItemClick
     // Writes "FDU_" + ddmmyy + ".fdu" at the drive's root (SaveInFleshItemClick).

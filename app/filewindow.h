@@ -21,4 +21,7 @@ public:
     // came is no record of the user's: it goes before a save writes it or
     // the question about unsaved changes counts it.
     virtual void dropUnchangedNewRecord() = 0;
+    // Says in the status bar what runs (an empty text ends it), painted at
+    // once: the window paints nothing else until a save is done.
+    virtual void showBusyLine(const QString &text) = 0;
 };

@@ -9,7 +9,8 @@
 // on a bare database: switching TV and radio, the satellite and transponder
 // filters, sorting on two titles, dragging the last service to the top and
 // typing a satellite number. Each should fit in one 60 Hz frame. The
-// deletions and favourite moves are in bench_window_edits.cpp.
+// deletions and favourite moves are in bench_window_edits.cpp, the saves
+// (beside the core's verified save) in bench_window_save.cpp.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +48,7 @@
 #include "tablemodel.h"
 #include "windowbench.h"
 #include "bench_window_edits.h"
+#include "bench_window_save.h"
 
 namespace
 {
@@ -437,6 +439,11 @@ BENCHMARK(UndoDeleteSatellite)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(UndoDeleteSatellite_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 BENCHMARK(FavouriteUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FavouriteUp_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+// A save takes most of a second: a fixed count keeps the run short.
+BENCHMARK(SaveWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(SaveWindow_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(SaveWindowAfterMove)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
+BENCHMARK(SaveWindowAfterMove_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 
 int main(int argc, char **argv)
 {
@@ -455,5 +462,9 @@ int main(int argc, char **argv)
     for (const char *command :
          {"TabSwitch", "SatelliteFilter", "TwoColumnSort", "DragLastToTop", "SpinMove", "DeleteSatellite", "UndoDeleteSatellite", "FavouriteUp"})
         addComparison({command, "", 1, 0.0, FrameNanos});
+    // A save cannot fit in a frame; the window should add little to the
+    // core's own verified save.
+    addComparison({"SaveWindow", "", 1, 1.3, 0.0});
+    addComparison({"SaveWindowAfterMove", "", 1, 1.3, 0.0});
     return vantrel::bench::runBenchmarks(argc, argv);
 }

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
+#include <system_error>
 
 #include <unistd.h>
 
@@ -53,6 +55,19 @@ const std::string &maxFilePath()
     return path;
 }
 
+const std::string &backupFolder()
+{
+    static const std::string folder = [] {
+        const std::string f = tempFolder() + "/vantrel-bench-backups-" + std::to_string(getpid());
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(backupFolder(), ignored);
+        });
+        return f;
+    }();
+    return folder;
+}
+
 const std::string &editFilePath()
 {
     static const std::string path = [] {
@@ -98,6 +113,7 @@ Window::Window()
     const QString scratch = QString::fromStdString(tempFolder()) + QStringLiteral("/vantrel-bench-window");
     environment.settingsPath = scratch + QStringLiteral("/Vantrel.ini");
     environment.associationFolder = scratch + QStringLiteral("/data");
+    environment.backupFolder = QString::fromStdString(backupFolder());
     window = std::make_unique<TfrmMain>(environment);
     db = std::make_unique<TDM_7zi>(&window->display());
     window->setDatabase(*db);

@@ -29,8 +29,10 @@ constexpr double FrameNanos = 16e6;
 class SilentDialogs final : public Dialogs
 {
 public:
+    int errors = 0;  // error boxes the window would have shown
+
     void showMessage(const QString &) override {}
-    void showError(const QString &) override {}
+    void showError(const QString &) override { ++errors; }
     bool confirm(const QString &) override { return false; }
     SaveChoice askSaveChanges() override { return SaveChoice::Discard; }
     QString openFileName(const QString &) override { return {}; }
@@ -57,8 +59,8 @@ const std::string &editFilePath();
 constexpr int EditSatelliteServices = 10000;
 constexpr int EditGroupEntries = 1000;
 
-// One editor as the program makes it, with settings and association kept
-// in a scratch folder.
+// One editor as the program makes it, with settings, association and
+// backups kept in a scratch folder.
 struct Window
 {
     SilentDialogs dialogs;
@@ -71,6 +73,9 @@ struct Window
     Window(const Window &) = delete;
     Window &operator=(const Window &) = delete;
 };
+
+// The folder of this run's backups, removed at exit.
+const std::string &backupFolder();
 
 // The window with a generated file open, as the user finds it: TV page, no
 // satellite filter. False (and the benchmark skipped) when it fails.

@@ -1,13 +1,18 @@
 // Open, Save, Save As, the drive copy, the start-up open and the question
 // about unsaved changes, driven through the real window with fake dialogs.
+#include <functional>
+
 #include <QAbstractItemView>
 #include <QAction>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
+#include <QStatusBar>
 #include <QTabWidget>
 
 #include "documentio.h"
 #include "editorfixture.h"
+#include "faultyfiles.h"
 #include "filecommands.h"
 #include "maintoolbar.h"
 #include "qtestregistry.h"
@@ -32,6 +37,20 @@ QString resavedByTool(const QString &in, const QString &out)
         return QString::fromUtf8(tool.readAllStandardError());
     return {};
 }
+
+// The system's files, telling when a file is created.
+class WatchedFiles final : public fdutest::FaultyFiles
+{
+public:
+    std::function<void()> created;
+
+    int createNew(const std::string &path, int &handle) override
+    {
+        if (created)
+            created();
+        return FaultyFiles::createNew(path, handle);
+    }
+};
 
 }  // namespace
 
@@ -275,6 +294,96 @@ private slots:
         QVERIFY(vantrel::OpenFduFile(reread, doc, path.toStdString()).loaded());
         reread.SatelliteTable.first();
         QCOMPARE(reread.SatelliteTable.asText(vantrel::SatF::Name), std::string("Renamed"));
+    }
+
+    void savingWithNoFileAsksWhereTo_data()
+    {
+        QTest::addColumn<bool>("afterAFailedOpen");
+        QTest::addColumn<bool>("byClosing");  // else by Open
+        QTest::newRow("before any open, Open") << false << false;
+        QTest::newRow("before any open, close") << false << true;
+        QTest::newRow("after a failed open, Open") << true << false;
+        QTest::newRow("after a failed open, close") << true << true;
+    }
+
+    // A satellite added with no file open: "Save changes?" -> Save asks
+    // for a file; cancelling that keeps the change and the window.
+    void savingWithNoFileAsksWhereTo()
+    {
+        QFETCH(bool, afterAFailedOpen);
+        QFETCH(bool, byClosing);
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        if (afterAFailedOpen)
+            QVERIFY(!editor.window->fileCommands().OpenFile(dir.filePath(QStringLiteral("gone.fdu"))));
+        editor.dialogs.errors.clear();
+        QVERIFY(!editor.window->toolbar().saveItem()->isEnabled());
+        editor.window->findChild<QAction *>(QStringLiteral("TBXItem16"))->trigger();
+        QCOMPARE(editor.db->SatelliteTable.totalRecordCount(), 1);
+        QVERIFY(editor.window->isModified());
+        const auto command = [&] {
+            if (byClosing)
+                editor.window->close();
+            else
+                editor.window->toolbar().openItem()->trigger();
+        };
+
+        editor.dialogs.saveChoices = {Dialogs::SaveChoice::Save};
+        command();
+        QCOMPARE(editor.dialogs.questions, QStringList{QStringLiteral("Save changes?")});
+        QVERIFY(editor.window->isVisible());
+        QVERIFY(editor.window->isModified());
+        QCOMPARE(editor.db->SatelliteTable.totalRecordCount(), 1);
+
+        const QString path = dir.filePath(QStringLiteral("made.fdu"));
+        editor.dialogs.saveChoices = {Dialogs::SaveChoice::Save};
+        editor.dialogs.saveNames = {path};
+        command();
+        QCOMPARE(editor.dialogs.questions.size(), 2);
+        QVERIFY(editor.dialogs.saveNames.empty());
+        QVERIFY2(editor.dialogs.errors.isEmpty(), qPrintable(editor.dialogs.errors.join(QLatin1Char('\n'))));
+        QCOMPARE(editor.window->isVisible(), !byClosing);
+        QVERIFY(!editor.window->isModified());
+        QCOMPARE(QString::fromStdString(editor.window->document().FileName), path);
+        QCOMPARE(editor.window->windowTitle(),
+                 QStringLiteral("Channel Editor for Velmora 7R0 [") + path + QLatin1Char(']'));
+        QVERIFY(editor.window->toolbar().saveItem()->isEnabled());
+        vantrel::TDM_7zi reread;
+        vantrel::CFdu doc(reread);
+        QVERIFY(vantrel::OpenFduFile(reread, doc, path.toStdString()).loaded());
+        QCOMPARE(reread.SatelliteTable.totalRecordCount(), 1);
+        reread.SatelliteTable.first();
+        QCOMPARE(reread.SatelliteTable.asText(vantrel::SatF::Name), std::string("New_Satellite"));
+    }
+
+    // Ctrl+S on a list of some size holds the window for a moment: the
+    // cursor and the status bar say so while the files are written, and the
+    // six panels come back after.
+    void aSaveSaysThatItRuns()
+    {
+        QTemporaryDir dir;
+        WatchedFiles files;
+        Editor editor(dir.path());
+        editor.show();
+        const QString path = editor.openSampleCopy();
+        QStatusBar *bar = editor.window->statusBar();
+        QStringList seen;
+        files.created = [&] {
+            const QCursor *cursor = QApplication::overrideCursor();
+            const bool busy = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
+            seen << bar->currentMessage() + (busy ? QStringLiteral(", busy") : QStringLiteral(", idle"));
+        };
+        editor.window->fileCommands().setSaveFiles(&files);
+        QTest::keyClick(editor.window.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(editor.dialogs.errors.isEmpty());
+        // The backup of the file replaced, then the new file.
+        QCOMPARE(seen, QStringList(2, QStringLiteral("Saving ") + path + QStringLiteral("..., busy")));
+        QVERIFY(bar->currentMessage().isEmpty());
+        QVERIFY(QApplication::overrideCursor() == nullptr);
+        for (int panel = 0; panel < 6; ++panel)
+            QVERIFY(editor.window->findChild<QLabel *>(QStringLiteral("StatusPanel%1").arg(panel))->isVisible());
+        editor.window->fileCommands().setSaveFiles(nullptr);
     }
 
     void nothingIsAskedWithoutAChange()
