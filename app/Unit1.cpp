@@ -18,6 +18,7 @@
 #include <QToolBar>
 
 #include "DataModule_7zi.h"
+#include "accessiblebutton.h"
 #include "appendedrow.h"
 #include "changetracker.h"
 #include "listcommands.h"
@@ -50,6 +51,8 @@ TfrmMain::TfrmMain(EditorEnvironment environment, QWidget *parent)
     : QMainWindow(parent)
     , m_environment(std::move(environment))
 {
+    // Before any button is made: a screen reader's toggle or press is a click.
+    AccessibleButton::install();
     setObjectName(QStringLiteral("frmMain"));
     setAccessibleName(QStringLiteral("frmMain"));
     setWindowIcon(QIcon(QStringLiteral(":/vantrel.png")));
@@ -292,6 +295,11 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     m_navigation = new Navigation(db, m_pages, m_toolbar->filterItem(), *m_panels, m_tvPage, m_radioPage,
                                   *m_runner, this);
     m_editCommands = new EditCommands(db, *m_navigation, *m_panels, m_tvPage, m_radioPage, *m_runner, this);
+    // Undo, redo and a move leave the record current, so no rule shows it
+    // again: the number fields and weekday boxes read it anew.
+    const auto showCurrentRecords = [this] { m_display->showCurrentRecords(*m_db); };
+    connect(m_navigation, &Navigation::moveFinished, m_display, showCurrentRecords);
+    connect(m_history->stack(), &QUndoStack::indexChanged, m_display, showCurrentRecords);
     // Down below the last transponder or timer, and Insert in the timers,
     // add a record as the menus do; it stays only once the user changed it.
     m_appendedRow = new AppendedRow(*m_history, *m_runner, this);

@@ -49,10 +49,11 @@ int runEditor(int argc, char **argv)
     const QtMessageHandler previous = qInstallMessageHandler(startupMessages);
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    // A name but no display name: the platform appends a display name to
+    // every window title, and the main window's title is exactly its own.
     QApplication::setApplicationName(QStringLiteral("Vantrel"));
     QApplication::setOrganizationName(QStringLiteral("Vantrel"));
     QApplication::setApplicationVersion(QString::fromLatin1(vantrel::ProgramVersion));
-    QApplication::setApplicationDisplayName(QStringLiteral("Vantrel"));
     // The desktop matches the window to its menu entry by this name. The entry
     // written for the user is named after the program, as Qt's default is.
     if (FileAssociation().installedEntryFound())

@@ -86,6 +86,7 @@ void Navigation::connectGrid(DataGrid *grid, void (Navigation::*filter)())
     });
     connect(grid, &DataGrid::dataRowReleased, this, [this, grid](int row) {
         m_runner.run(QStringLiteral("Move record"), [this, grid, row] { MoveDraggedRecord(grid, row); });
+        emit moveFinished();
     });
     if (filter != nullptr) {
         connect(grid, &DataGrid::keyReleased, this,
@@ -97,6 +98,9 @@ void Navigation::connectNumberField(NumberField *field, vantrel::Table &table)
 {
     connect(field, &NumberField::confirmed, this, [this, &table](const QString &text) {
         m_runner.run(QStringLiteral("Move to number"), [this, &table, text] { MoveCurrentToPosition(table, text); });
+        // Also after a number that moved nothing or did not convert: the
+        // field shows where the record is, not what was typed.
+        emit moveFinished();
     });
 }
 

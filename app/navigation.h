@@ -68,6 +68,11 @@ public:
     void MoveDraggedRecord(DataGrid *grid, int row);
     int rememberedPosition() const { return m_rememberedPosition; }
 
+signals:
+    // A number typed into a field or a row dropped was dealt with, whether
+    // anything moved or not (the field shows the record's number again).
+    void moveFinished();
+
 private:
     void connectGrid(DataGrid *grid, void (Navigation::*filter)());
     void connectNumberField(NumberField *field, vantrel::Table &table);

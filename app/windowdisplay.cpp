@@ -1,12 +1,13 @@
 #include "windowdisplay.h"
 
-#include "numberfield.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QWidget>
+
+#include "DataModule_7zi.h"
+#include "numberfield.h"
 
 namespace
 {
@@ -111,4 +112,26 @@ void WindowDisplay::flush()
             spin->showValue(static_cast<int>(*m_pendingSpin[slot]));
         m_pendingSpin[slot].reset();
     }
+}
+
+void WindowDisplay::showCurrentRecords(const vantrel::TDM_7zi &db)
+{
+    using vantrel::SpinEdit;
+    // What the rules show when the record becomes current: positions of
+    // the satellite and the transponder, the service's N.
+    if (const int position = db.SatelliteTable.recNo(); position > 0)
+        setSpinValue(SpinEdit::TBXSpinEditItem3, position);
+    if (const int position = db.TrTable.recNo(); position > 0)
+        setSpinValue(SpinEdit::TBXSpinEditItem4, position);
+    if (db.ServiceTable.recNo() > 0) {
+        const std::int32_t n = db.ServiceTable.asInt(vantrel::SvcF::N);
+        setSpinValue(SpinEdit::TBXSpinEditItem1, n);
+        setSpinValue(SpinEdit::TBXSpinEditItem2, n);
+    }
+    // No timer: no day ticked, as the tab shows it.
+    const vantrel::Table &timers = db.AlarmTable;
+    const std::int32_t days = timers.current().isNull() ? 0 : timers.asInt(vantrel::AlarmF::alarmDays);
+    for (int day = 1; day <= 7; ++day)
+        setWeekdayChecked(day, (days & (1 << day)) != 0);
+    flush();
 }

@@ -13,6 +13,11 @@ class QLabel;
 class NumberField;
 class QWidget;
 
+namespace vantrel
+{
+class TDM_7zi;
+}
+
 // What the record rules show in the window: the three value panels of the
 // status bar, the four number fields and the weekday boxes. A load runs the
 // rules for every record it reads, so the number texts are kept and shown
@@ -32,6 +37,11 @@ public:
 
     // Shows the values set since the last flush.
     void flush();
+    // Shows the current records of db again in the number fields and the
+    // weekday boxes, at once. The rules show them only when another record
+    // becomes current; an undo, a redo or a move keeps the record current
+    // and changes what these show of it.
+    void showCurrentRecords(const vantrel::TDM_7zi &db);
 
     // The last value set for a number field, shown or not yet.
     std::optional<std::int64_t> spinValue(vantrel::SpinEdit field) const;

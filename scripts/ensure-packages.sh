@@ -10,6 +10,7 @@ VANTREL_PACKAGES=(
     qt6-base-dev fonts-dejavu-core
     desktop-file-utils appstream man-db shared-mime-info libglib2.0-bin  # checks of the installed files
     dpkg-dev file  # the Debian package's dependencies (cmake --build build --target package)
+    xvfb x11-utils  # the real program's title bar on an X server of its own
 )
 
 vantrel_ensure_packages() {

@@ -222,8 +222,11 @@ private slots:
         editor.openSampleCopy();
         clickRow(grid(editor, "SVC_TVGridEh"), 4);
         typeNumber(numberField(editor, "TBXSpinEditItem1"), QStringLiteral("2"));
-        QCOMPARE(numberField(editor, "TBXSpinEditItem2")->text(), QStringLiteral("2"));
         QCOMPARE(editor.db->ServiceTable.recNo(), 2);
+        // Both show the moved service's N, which the move leaves as it was.
+        const QString n = QString::number(editor.db->ServiceTable.asInt(SvcF::N));
+        QCOMPARE(numberField(editor, "TBXSpinEditItem1")->text(), n);
+        QCOMPARE(numberField(editor, "TBXSpinEditItem2")->text(), n);
     }
 
     void channelNumbersAboveTheFieldsRangeShowAsTheyAre()
