@@ -98,6 +98,8 @@ TfrmMain::TfrmMain(EditorEnvironment environment, QWidget *parent)
 
     FileAssociation association(m_environment.associationFolder.isEmpty() ? FileAssociation::defaultDataFolder()
                                                                          : m_environment.associationFolder);
+    if (m_environment.systemDataFolders)
+        association.setSystemDataFolders(*m_environment.systemDataFolders);
     association.write();
     connectCommands();
 }

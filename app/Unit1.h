@@ -2,6 +2,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -55,6 +56,8 @@ struct EditorEnvironment
     RemovableDrives *drives = nullptr;  // null: the machine's removable drives
     QString settingsPath;  // empty: "Vantrel.ini" beside the program, or in the user's config folder
     QString associationFolder;  // empty: the user's XDG data folder
+    // Where an installed menu entry is looked for; unset: $XDG_DATA_DIRS.
+    std::optional<QStringList> systemDataFolders;
     QString backupFolder;  // empty: FileCommands::defaultBackupFolder()
     QStringList arguments;  // the command line after the program name
 };

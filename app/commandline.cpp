@@ -15,7 +15,8 @@ the channel database dump of such a receiver, when it is the one argument.
       --version  output version information and exit
 
 The window keeps its layout in Vantrel.ini beside the program, or in the user's
-configuration folder when the program's folder cannot be written, and makes
+configuration folder when the program's folder cannot be written or is a shared
+one such as /usr/bin, and makes
 itself the program for *.fdu files of the user at every start.
 
 Exit status: 0 when the window is closed, 1 when no window can be opened.

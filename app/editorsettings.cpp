@@ -5,6 +5,8 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
+#include "programinfo.h"
+
 namespace EditorSettings
 {
 
@@ -67,14 +69,27 @@ void writePlacement(QSettings &settings, const WindowPlacement &placement)
     settings.setValue(namedKey(QStringLiteral("State")), state);
 }
 
+bool isSharedProgramFolder(const QString &folder)
+{
+    // Run as root, the installed program could write there, and its file
+    // would outlive the package and be shared by every user.
+    const QString canonical = QDir(folder).canonicalPath();
+    for (const char *shared : {vantrel::InstalledProgramFolder, "/usr/bin", "/usr/local/bin", "/bin"}) {
+        if (!canonical.isEmpty() && canonical == QDir(QString::fromLocal8Bit(shared)).canonicalPath())
+            return true;
+    }
+    return false;
+}
+
 QString settingsFilePath(const QString &programFolder)
 {
     const QString fileName = QStringLiteral("Vantrel.ini");
-    if (!programFolder.isEmpty() && folderWritable(programFolder))
+    if (!programFolder.isEmpty() && !isSharedProgramFolder(programFolder) && folderWritable(programFolder))
         return QDir(programFolder).filePath(fileName);
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (folder.isEmpty())
-        folder = QDir::homePath() + QStringLiteral("/.config/Vantrel");
+        folder = QDir::homePath() + QStringLiteral("/.config");
+    folder += QStringLiteral("/Vantrel");
     QDir().mkpath(folder);
     return QDir(folder).filePath(fileName);
 }

@@ -17,9 +17,12 @@ namespace EditorSettings
 {
 
 // Where "Vantrel.ini" lives: the program's folder when it can be written,
-// otherwise the user's configuration folder (an installed program cannot
-// write beside itself). Never empty.
+// otherwise ~/.config/Vantrel (an installed program cannot write beside
+// itself). Never empty.
 QString settingsFilePath(const QString &programFolder);
+// A folder installed programs share (/usr/bin and the like): no settings
+// file is kept there, whoever runs the program.
+bool isSharedProgramFolder(const QString &folder);
 
 // The form's own section.
 inline const QString FormSection = QStringLiteral("frmMain");

@@ -2,6 +2,7 @@
 # version printed by --version and the About box, and the desktop-file id that
 # the installed menu entry, metainfo and file association share.
 set(VANTREL_DESKTOP_ID org.vantrel.Vantrel)
+include(GNUInstallDirs)
 
 configure_file(${CMAKE_CURRENT_LIST_DIR}/programinfo.h.in
     ${PROJECT_BINARY_DIR}/generated/programinfo.h @ONLY)

@@ -50,6 +50,8 @@ public:
         environment.drives = &drives;
         environment.settingsPath = settingsPath();
         environment.associationFolder = QDir(folder).filePath(QStringLiteral("xdg-data"));
+        // The machine's installed package, if any, is no part of the test.
+        environment.systemDataFolders = QStringList();
         environment.backupFolder = backupFolder();
         environment.arguments = std::move(arguments);
         window = std::make_unique<TfrmMain>(environment);

@@ -9,6 +9,7 @@
 
 #include "datagrid.h"
 #include "dockpanels.h"
+#include "editorsettings.h"
 #include "editorfixture.h"
 #include "qtestregistry.h"
 #include "servicepage.h"
@@ -237,6 +238,38 @@ private slots:
         editor.show();
         QVERIFY(editor.dialogs.messages.isEmpty() && editor.dialogs.errors.isEmpty());
         QVERIFY(editor.window->isVisible());
+    }
+
+    // Beside the program when it was unpacked or built somewhere writable;
+    // in the user's folder when installed, even when run as root.
+    void theSettingsFileIsBesideTheProgramUnlessInstalled()
+    {
+        QTemporaryDir dir;
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+        const QString own = dir.filePath(QStringLiteral("config/Vantrel/Vantrel.ini"));
+        const QString unpacked = dir.filePath(QStringLiteral("unpacked"));
+        QVERIFY(QDir().mkpath(unpacked));
+        const QString readOnly = dir.filePath(QStringLiteral("read-only"));
+        QVERIFY(QDir().mkpath(readOnly));
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::ExeOwner);
+        const bool root = QFileInfo(QStringLiteral("/usr/bin")).isWritable();
+
+        const QString beside = EditorSettings::settingsFilePath(unpacked);
+        const QString installed = EditorSettings::settingsFilePath(QStringLiteral("/usr/bin"));
+        const QString noProgram = EditorSettings::settingsFilePath(QString());
+        // Root may write anywhere: the folder's mode then decides nothing.
+        const QString unwritable = root ? own : EditorSettings::settingsFilePath(readOnly);
+        QFile::setPermissions(readOnly, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+        if (savedConfig.isEmpty())
+            qunsetenv("XDG_CONFIG_HOME");
+
+        QCOMPARE(beside, QDir(unpacked).filePath(QStringLiteral("Vantrel.ini")));
+        QCOMPARE(installed, own);
+        QCOMPARE(noProgram, own);
+        QCOMPARE(unwritable, own);
+        QVERIFY(QFileInfo(own).dir().exists());
     }
 
     void withoutADisplayTheProgramSaysSoAndStops()
