@@ -14,5 +14,6 @@ int exportCommand(std::span<char *const> args);
 int applyCommand(std::span<char *const> args);
 int diffCommand(std::span<char *const> args);
 int checkCommand(std::span<char *const> args);
+int dedupeCommand(std::span<char *const> args);
 
 }  // namespace vantrel

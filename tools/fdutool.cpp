@@ -42,6 +42,11 @@ constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
                   moved, with other groups or flags; exit 0 equal, 1 different, 2 trouble
   check FILE      list what is wrong or doubtful in FILE, each with its severity and record;
                   exit 0 no errors, 1 errors, 2 not loaded
+  dedupe FILE OUT [--dry-run] [--no-backup]
+                  list the services stored more than once (one service id twice on a
+                  transponder, or the same name and key on transponders stored twice),
+                  keep the first of each and save to OUT as resave does; favourite places
+                  and timers of the others go to the one kept; only the list with --dry-run
   --help          show this text
   --version       show the version
 Exit status (diff and check aside): 0 done, 1 not loaded or not written, 2 bad usage.
@@ -144,6 +149,8 @@ int main(int argc, char **argv)
             status = diffCommand(rest);
         else if (command == "check")
             status = checkCommand(rest);
+        else if (command == "dedupe")
+            status = dedupeCommand(rest);
         if (status != BadUsage)
             return status;
     } catch (const std::exception &e) {

@@ -260,4 +260,38 @@ TEST_F(ExchangeCli, CheckExitsOneOnlyWhenItFindsAnError)
         EXPECT_EQ(run(args).exit, 2) << args;
 }
 
+TEST_F(ExchangeCli, DedupeKeepsTheFirstOfEachServiceStoredTwice)
+{
+    // Service 100 twice on the one transponder, the copy in favourite group 1.
+    ContainerBuilder c;
+    c.add(storedBlock(0xFD030200, recordSection(1, satelliteRecord("Amos", 131))));
+    c.add(storedBlock(0xFD030300, recordSection(1, transponderRecord({}))));
+    c.add(storedBlock(0xFD030100, recordSection(3, records({serviceRecord({.svcId = 100})
+                                                                , serviceRecord({.svcId = 101})
+                                                                , serviceRecord({.svcId = 100, .favIdx = 1})}))));
+    const std::string copies = dir.file("copies.fdu");
+    writeFile(copies, fduFile(c.block(), 9000));
+    const std::string out = dir.file("deduped.fdu");
+
+    const CliResult listed = run("dedupe " + copies + " --dry-run");
+    EXPECT_EQ(listed.exit, 0) << listed.err;
+    EXPECT_EQ(listed.out, "TV 1, 3: S13.1E-1-1-100 more than once on one transponder\n");
+    EXPECT_FALSE(std::filesystem::exists(out));
+
+    const CliResult done = run("dedupe " + copies + " " + out);
+    ASSERT_EQ(done.exit, 0) << done.err;
+    EXPECT_NE(done.err.find("1 sets, 1 services removed, 1 favourite entries moved"), std::string::npos) << done.err;
+    EXPECT_EQ(lineCount(run("export " + out).out), 2u);
+    EXPECT_EQ(run("dedupe " + out + " --dry-run").out, "");
+    // The kept service took the copy's place in group 1.
+    const nlohmann::json services = nlohmann::json::parse(run("dump " + out).out)["ServiceTable"];
+    ASSERT_EQ(services.size(), 2u);
+    EXPECT_EQ(services[0]["SvcId"], 100);
+    EXPECT_EQ(services[0]["FavIdx"], 1);
+    EXPECT_EQ(services[1]["FavIdx"], 0);
+
+    for (const char *args : {"dedupe", "dedupe a", "dedupe a b c", "dedupe a b --all"})
+        EXPECT_EQ(run(args).exit, 2) << args;
+}
+
 }  // namespace
