@@ -1,7 +1,7 @@
 // Channel list operations on the maximum receiver file, each beside the
 // file's Load as its floor: exporting the csv list, applying a list that
 // moves every service and changes flags, comparing the file with that
-// reordered copy. Each operation works on tables already loaded; its floor
+// reordered copy, removing 5,000 services stored twice. Each operation works on tables already loaded; its floor
 // is the load that brings them in, measured on its own and in turns with
 // the operation inside the operation's loop.
 #include <chrono>
@@ -20,10 +20,12 @@
 #include "applylist.h"
 #include "benchmain.h"
 #include "documentio.h"
+#include "duplicates.h"
 #include "exportlist.h"
 #include "filediff.h"
 #include "maxdatabase.h"
 #include "ratioreporter.h"
+#include "schema.h"
 
 namespace
 {
@@ -95,6 +97,50 @@ struct MaxFile
 MaxFile &maxFile()
 {
     static const std::unique_ptr<MaxFile> instance = std::make_unique<MaxFile>();
+    return *instance;
+}
+
+// The maximum file with 5,000 services stored twice: each of the first
+// 5,000 TV services has a copy further down, on its transponder with its
+// service id and name, in the favourite groups the copy was in.
+struct CopiesFile
+{
+    static constexpr int Pairs = 5000;
+    std::string path;
+    std::string error;
+
+    CopiesFile()
+    {
+        path = tempFolder() + "/vantrel-bench-copies-" + std::to_string(::getpid()) + ".fdu";
+        TDM_7zi db;
+        CFdu doc(db);
+        vantrel::bench::fillDatabase(db);
+        doc.VersionText = "7R0 1.08";
+        vantrel::Table &services = db.ServiceTable;
+        for (int p = 1; p <= Pairs; ++p) {
+            const vantrel::RecordView original = services.atPosition(p);
+            const std::int32_t sid = original.asInt(vantrel::SvcF::SvcId);
+            const std::int32_t tp = original.asInt(vantrel::SvcF::TpIdx);
+            const std::int32_t satellite = original.asInt(vantrel::SvcF::SatIdx);
+            const std::string name = original.asText(vantrel::SvcF::Name);
+            services.modifyRecord(services.atPosition(p + 2 * Pairs), [&](vantrel::Table::Editor &e) {
+                e.setInt(vantrel::SvcF::SvcId, sid);
+                e.setInt(vantrel::SvcF::TpIdx, tp);
+                e.setInt(vantrel::SvcF::SatIdx, satellite);
+                e.setText(vantrel::SvcF::Name, name);
+            });
+        }
+        if (!vantrel::SaveFduFile(db, doc, path).saved())
+            error = "the file with copies could not be saved";
+    }
+    ~CopiesFile() { std::remove(path.c_str()); }
+    CopiesFile(const CopiesFile &) = delete;
+    CopiesFile &operator=(const CopiesFile &) = delete;
+};
+
+CopiesFile &copiesFile()
+{
+    static const std::unique_ptr<CopiesFile> instance = std::make_unique<CopiesFile>();
     return *instance;
 }
 
@@ -279,6 +325,57 @@ void Diff(benchmark::State &state)
     state.counters["changes"] = static_cast<double>(changes);
 }
 
+// Finding the copies and removing them, beside the load of the file that
+// holds them.
+void Dedupe(benchmark::State &state)
+{
+    const CopiesFile &file = copiesFile();
+    if (!file.error.empty()) {
+        state.SkipWithError(file.error.c_str());
+        return;
+    }
+    TDM_7zi db;
+    CFdu doc(db);
+    std::chrono::duration<double> loads{0};
+    std::chrono::duration<double> dedupes{0};
+    int removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const auto start = std::chrono::steady_clock::now();
+        const bool loaded = vantrel::OpenFduFile(db, doc, file.path).loaded();
+        const auto loadedAt = std::chrono::steady_clock::now();
+        loads += loadedAt - start;
+        state.ResumeTiming();
+        if (!loaded) {
+            state.SkipWithError("the file with copies did not load");
+            break;
+        }
+        const auto began = std::chrono::steady_clock::now();
+        removed = vantrel::removeDuplicates(db, vantrel::findDuplicates(db)).removed;
+        dedupes += std::chrono::steady_clock::now() - began;
+        if (removed < CopiesFile::Pairs) {
+            state.SkipWithError("the copies were not all found");
+            break;
+        }
+    }
+    state.counters["removed"] = removed;
+    if (loads.count() > 0)
+        state.counters[vantrel::bench::PairedRatioCounter] = dedupes / loads;
+}
+
+void copiesLoadFloor(benchmark::State &state)
+{
+    const CopiesFile &file = copiesFile();
+    TDM_7zi db;
+    CFdu doc(db);
+    for (auto _ : state) {
+        if (!file.error.empty() || !vantrel::OpenFduFile(db, doc, file.path).loaded()) {
+            state.SkipWithError("the file with copies did not load");
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 BENCHMARK(Export)->Unit(benchmark::kMillisecond);
@@ -291,6 +388,8 @@ BENCHMARK(ApplyAgain)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadFloor)->Name("ApplyAgain_floor")->Unit(benchmark::kMillisecond);
 BENCHMARK(Diff)->Unit(benchmark::kMillisecond);
 BENCHMARK(loadFloor)->Name("Diff_floor")->Unit(benchmark::kMillisecond);
+BENCHMARK(Dedupe)->Unit(benchmark::kMillisecond);
+BENCHMARK(copiesLoadFloor)->Name("Dedupe_floor")->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
@@ -300,5 +399,6 @@ int main(int argc, char **argv)
     addComparison({"Apply", "", 1, 2.0, 0.0});
     addComparison({"ApplyAgain", "", 1, 0.0, 0.0});
     addComparison({"Diff", "", 1, 2.0, 0.0});
+    addComparison({"Dedupe", "", 1, 3.0, 0.0});
     return vantrel::bench::runBenchmarks(argc, argv);
 }

@@ -7,7 +7,6 @@
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include "DataModule_7zi.h"
@@ -52,35 +51,32 @@ private:
     std::vector<std::size_t> m_parent;
 };
 
+// Services that may be copies sort next to each other: the same kind,
+// transponder and service id, or the same kind, key and name (by its hash
+// first, the names themselves compared where hashes meet).
 struct OnTransponder
 {
-    bool tv;
+    std::int32_t tv;
     std::int32_t tpIdx;
     std::int32_t sid;
-    friend bool operator==(const OnTransponder &, const OnTransponder &) = default;
-};
-
-struct OnTransponderHash
-{
-    std::size_t operator()(const OnTransponder &k) const noexcept
-    {
-        return std::hash<std::int64_t>()((std::int64_t{k.tpIdx} << 32) ^ (std::int64_t{k.sid} << 1) ^ (k.tv ? 1 : 0));
-    }
+    std::uint32_t index;
+    auto operator<=>(const OnTransponder &) const = default;
 };
 
 struct NamedKey
 {
-    bool tv;
-    ServiceKey key;
-    std::string_view name;
-    friend bool operator==(const NamedKey &, const NamedKey &) = default;
-};
-
-struct NamedKeyHash
-{
-    std::size_t operator()(const NamedKey &k) const noexcept
+    std::int32_t tv;
+    std::int32_t position;
+    std::int32_t onid;
+    std::int32_t tsid;
+    std::int32_t sid;
+    std::size_t nameHash;
+    std::uint32_t index;
+    auto operator<=>(const NamedKey &) const = default;
+    bool sameGroup(const NamedKey &o) const
     {
-        return ServiceKeyHash()(k.key) ^ (std::hash<std::string_view>()(k.name) << 1) ^ (k.tv ? 1 : 0);
+        return std::tie(tv, position, onid, tsid, sid, nameHash)
+               == std::tie(o.tv, o.position, o.onid, o.tsid, o.sid, o.nameHash);
     }
 };
 
@@ -90,27 +86,50 @@ std::vector<DuplicateSet> findDuplicates(const TDM_7zi &db)
 {
     const std::vector<ServiceInfo> catalog = catalogServices(db);
     Sets sets(catalog.size());
-    std::unordered_map<OnTransponder, std::size_t, OnTransponderHash> onTransponder;
-    std::unordered_map<NamedKey, std::size_t, NamedKeyHash> named;
-    bool any = false;
+    std::vector<OnTransponder> onTransponder;
+    std::vector<NamedKey> named;
+    onTransponder.reserve(catalog.size());
+    named.reserve(catalog.size());
     for (std::size_t i = 0; i < catalog.size(); ++i) {
         const ServiceInfo &s = catalog[i];
         // Without its transponder a service has no key to be a copy by.
         if (!s.hasTransponder)
             continue;
-        const auto [same, fresh] = onTransponder.emplace(OnTransponder{s.tv, s.record.asInt(SvcF::TpIdx), s.key.sid}, i);
-        if (!fresh) {
-            sets.join(same->second, i);
-            any = true;
-        }
+        const auto index = static_cast<std::uint32_t>(i);
+        onTransponder.push_back({s.tv, s.record.asInt(SvcF::TpIdx), s.key.sid, index});
         // A blank name is no name to tell services by (the save writes SVC_<id>).
-        if (s.name.empty())
-            continue;
-        const auto [alike, first] = named.emplace(NamedKey{s.tv, s.key, s.name}, i);
-        if (!first) {
-            sets.join(alike->second, i);
+        if (!s.name.empty())
+            named.push_back({s.tv, s.key.position, s.key.onid, s.key.tsid, s.key.sid,
+                             std::hash<std::string>()(s.name), index});
+    }
+    bool any = false;
+    std::sort(onTransponder.begin(), onTransponder.end());
+    for (std::size_t i = 1; i < onTransponder.size(); ++i) {
+        const OnTransponder &a = onTransponder[i - 1];
+        const OnTransponder &b = onTransponder[i];
+        if (a.tv == b.tv && a.tpIdx == b.tpIdx && a.sid == b.sid) {
+            sets.join(a.index, b.index);
             any = true;
         }
+    }
+    std::sort(named.begin(), named.end());
+    for (std::size_t run = 0; run < named.size();) {
+        std::size_t end = run + 1;
+        while (end < named.size() && named[end].sameGroup(named[run]))
+            ++end;
+        // Within a run the hashes agree; each service joins the first of
+        // the run whose name really is its own.
+        for (std::size_t i = run + 1; i < end; ++i) {
+            const std::string &name = catalog[named[i].index].name;
+            for (std::size_t j = run; j < i; ++j) {
+                if (catalog[named[j].index].name == name) {
+                    sets.join(named[j].index, named[i].index);
+                    any = true;
+                    break;
+                }
+            }
+        }
+        run = end;
     }
     if (!any)
         return {};
