@@ -293,6 +293,14 @@ public:
     // nothing) when the text does not parse or names an unknown field.
     void setFilter(std::string_view text);
     const std::string &filter() const;
+    // Shows, of the records the filter passes, only those keep accepts (a
+    // search over the view); a null keep shows them all again. The filter
+    // text stays as it is, and a new text keeps the narrowing. keep only
+    // reads, and is asked again whenever a record changes or comes. Takes
+    // effect as setFilter does, on a filtered table only; the current record
+    // stays current when it passes.
+    void setNarrowing(std::function<bool(const RecordView &)> keep);
+    bool isNarrowed() const;
 
     // Sort on a ";"-separated field list, all ascending or all descending, ties
     // in stored order. Data, lookup and calculated fields may be named. An

@@ -3,7 +3,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vantrel
@@ -21,7 +23,13 @@ public:
     static TableFilter parse(std::string_view text, const std::vector<FieldDef> &fields,
                              const RecordLayout &layout);
 
-    bool isEmpty() const { return m_terms.empty(); }
+    // Empty: neither a term nor a narrowing.
+    bool isEmpty() const { return m_terms.empty() && !m_narrowing; }
+
+    // A test records must pass besides the terms (null: none). It comes
+    // from outside the filter text and outlives a new text.
+    void setNarrowing(std::function<bool(const std::byte *)> keep) { m_narrowing = std::move(keep); }
+    const std::function<bool(const std::byte *)> &narrowing() const { return m_narrowing; }
 
     bool passes(const std::byte *data) const
     {
@@ -35,7 +43,7 @@ public:
             if (v != term.value)
                 return false;
         }
-        return true;
+        return !m_narrowing || m_narrowing(data);
     }
 
 private:
@@ -46,6 +54,7 @@ private:
         std::int32_t value = 0;
     };
     std::vector<Term> m_terms;
+    std::function<bool(const std::byte *)> m_narrowing;
 };
 
 }  // namespace vantrel

@@ -212,6 +212,7 @@ RecordView Table::atPosition(int position) const
 void Table::setFilter(std::string_view text)
 {
     TableFilter parsed = TableFilter::parse(text, d->defs, d->layout);
+    parsed.setNarrowing(d->filter.narrowing());
     if (!d->options.filtered) {
         d->filterText = std::string(text);
         d->filter = std::move(parsed);
@@ -236,6 +237,35 @@ void Table::setFilter(std::string_view text)
 const std::string &Table::filter() const
 {
     return d->filterText;
+}
+
+void Table::setNarrowing(std::function<bool(const RecordView &)> keep)
+{
+    std::function<bool(const std::byte *)> test;
+    if (keep)
+        test = [this, keep = std::move(keep)](const std::byte *data) { return keep(RecordView(this, data)); };
+    if (!d->options.filtered) {
+        d->filter.setNarrowing(std::move(test));
+        return;
+    }
+    d->postPending();
+    const std::byte *const wasCurrent = d->current;
+    TableChange c;
+    c.kind = TableChange::Kind::Reset;
+    d->aboutToChange(c);
+    d->filter.setNarrowing(std::move(test));
+    d->rebuildAtFirstRow(c);
+    // Narrowing and widening a search keep the user's place where they can.
+    if (wasCurrent != nullptr && d->isVisible(wasCurrent)) {
+        const int row = d->rowOf(wasCurrent);
+        if (row >= 0)
+            setCurrentRow(row);
+    }
+}
+
+bool Table::isNarrowed() const
+{
+    return static_cast<bool>(d->filter.narrowing());
 }
 
 void Table::setSort(std::string_view fieldList, bool descending)

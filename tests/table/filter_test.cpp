@@ -193,5 +193,38 @@ TEST(TableFilterBulk, DeletingEverythingAFilterShowsKeepsTheRestInPlace)
     EXPECT_EQ(viewCodes(*t), kept);
 }
 
+// A search narrows what the filter shows: it keeps the filter text, outlives
+// a new one, follows records that change, and keeps the current record.
+TEST_F(TableFilter, ANarrowingShowsWhatTheFilterAndItPass)
+{
+    const auto freqTen = [](const RecordView &r) { return r.asInt(Freq) == 10; };
+    t->setFilter("Sat=1");
+    t->setCurrentRow(2);  // record 5
+    t->setNarrowing(freqTen);
+    EXPECT_TRUE(t->isNarrowed());
+    EXPECT_EQ(t->filter(), "Sat=1");
+    EXPECT_EQ(viewCodes(*t), (std::vector<std::int32_t>{0, 5}));
+    EXPECT_EQ(walkCodes(*t), (std::vector<std::int32_t>{0, 5}));
+    t->setCurrentRow(1);
+    EXPECT_EQ(t->asInt(Code), 5);
+
+    t->setFilter("Sat=2");
+    EXPECT_EQ(viewCodes(*t), std::vector<std::int32_t>{2});
+
+    // A record changed into the search comes into view, one changed out of it goes.
+    t->modifyRecord(t->findByCode(4), [](Table::Editor &e) { e.setInt(Freq, 10); });
+    t->modifyRecord(t->findByCode(2), [](Table::Editor &e) { e.setInt(Freq, 30); });
+    EXPECT_EQ(viewCodes(*t), std::vector<std::int32_t>{4});
+    addTr(*t, "new", 10, 2);
+    EXPECT_EQ(viewCodes(*t), (std::vector<std::int32_t>{4, 6}));
+
+    t->setCurrentRow(1);
+    t->setNarrowing(nullptr);
+    EXPECT_FALSE(t->isNarrowed());
+    EXPECT_EQ(viewCodes(*t), (std::vector<std::int32_t>{2, 4, 6}));
+    EXPECT_EQ(t->asInt(Code), 6);
+    EXPECT_EQ(t->totalRecordCount(), 7);
+}
+
 }  // namespace
 }  // namespace vantrel::test
