@@ -323,6 +323,14 @@ public:
     // current record stays current. No rule fires, so a recorded Reordered
     // change is replayed through this too.
     void reorderRecords(const std::vector<int> &order);
+    // Moves the records at the stored positions given (any order, each
+    // once) as one block, in their stored order, so that the first of them
+    // becomes the to-th record of the table after the move; to is brought
+    // into 1..(count - block + 1). Only in stored order (no sort), as
+    // moveRecord; one Reordered change, the cursor on its record. Returns
+    // whether anything moved; positions out of range or named twice move
+    // nothing.
+    bool moveRecords(const std::vector<int> &positions, int to);
 
     // Rebuilds the view from the stored order; the current record stays current
     // when still visible, else the first row becomes current.

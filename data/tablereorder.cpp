@@ -1,6 +1,8 @@
 // A new stored order for every record at once: applying a channel list
 // sorts tens of thousands of services, which one move at a time would
 // shift the whole table for each.
+#include <algorithm>
+
 #include "tableimpl.h"
 
 namespace vantrel
@@ -37,6 +39,38 @@ void Table::reorderRecords(const std::vector<int> &order)
     d->numberedUpTo = count;
     d->changed(c);
     refresh();
+}
+
+bool Table::moveRecords(const std::vector<int> &positions, int to)
+{
+    d->postPending();
+    const auto count = static_cast<int>(d->stored.size());
+    if (d->sorter || positions.empty())
+        return false;
+    std::vector<bool> inBlock(static_cast<std::size_t>(count), false);
+    for (const int position : positions) {
+        if (position < 1 || position > count || inBlock[static_cast<std::size_t>(position - 1)])
+            return false;
+        inBlock[static_cast<std::size_t>(position - 1)] = true;
+    }
+    const int block = static_cast<int>(positions.size());
+    to = std::clamp(to, 1, count - block + 1);
+    std::vector<int> rest;
+    std::vector<int> moved;
+    rest.reserve(static_cast<std::size_t>(count - block));
+    moved.reserve(static_cast<std::size_t>(block));
+    for (int position = 1; position <= count; ++position)
+        (inBlock[static_cast<std::size_t>(position - 1)] ? moved : rest).push_back(position);
+    std::vector<int> order(rest.begin(), rest.begin() + (to - 1));
+    order.insert(order.end(), moved.begin(), moved.end());
+    order.insert(order.end(), rest.begin() + (to - 1), rest.end());
+    bool same = true;
+    for (int k = 0; k < count && same; ++k)
+        same = order[static_cast<std::size_t>(k)] == k + 1;
+    if (same)
+        return false;
+    reorderRecords(order);
+    return true;
 }
 
 }  // namespace vantrel

@@ -1,5 +1,7 @@
 // Moving records within the stored order.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "tablefixture.h"
@@ -106,6 +108,78 @@ TEST(TableMove, ManyMovesKeepPositionsExact)
     EXPECT_EQ(viewCodes(*t), expected);
     for (int pos = 1; pos <= 500; pos += 7)
         EXPECT_EQ(t->positionOf(t->findByCode(expected[static_cast<std::size_t>(pos - 1)])), pos);
+}
+
+// Blocks of records, contiguous or not, moved to random places: the block
+// keeps its order and lands with its first record at the place asked for,
+// the others keep theirs, the filter's rows follow, and the Reordered
+// change the observers hear puts the old order back.
+TEST(TableMove, BlocksKeepTheirOrderAndTheChangeTakesThemBack)
+{
+    auto t = makeTrTable();
+    std::vector<std::int32_t> codes;
+    for (int i = 0; i < 40; ++i)
+        codes.push_back(addTr(*t, "x", 0, i % 3 == 0 ? 1 : 0));
+    t->setFilter("Sat=1");
+    NotificationLog log;
+    t->addObserver(&log);
+    std::uint32_t seed = 7;
+    const auto next = [&seed](int bound) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 16) % static_cast<std::uint32_t>(bound));
+    };
+    for (int round = 0; round < 200; ++round) {
+        const std::vector<std::int32_t> before = storedCodes(*t);
+        std::vector<int> positions;
+        for (int p = 1; p <= 40; ++p) {
+            if (next(6) == 0)
+                positions.push_back(p);
+        }
+        if (positions.empty())
+            positions.push_back(next(40) + 1);
+        std::reverse(positions.begin(), positions.end());  // the order given does not matter
+        const int to = next(44) - 1;  // now and then out of range
+        const int block = static_cast<int>(positions.size());
+        const int place = std::clamp(to, 1, 40 - block + 1);
+
+        std::vector<std::int32_t> moved;
+        std::vector<std::int32_t> rest;
+        for (int p = 1; p <= 40; ++p) {
+            const bool in = std::find(positions.begin(), positions.end(), p) != positions.end();
+            (in ? moved : rest).push_back(before[static_cast<std::size_t>(p - 1)]);
+        }
+        std::vector<std::int32_t> expected(rest.begin(), rest.begin() + (place - 1));
+        expected.insert(expected.end(), moved.begin(), moved.end());
+        expected.insert(expected.end(), rest.begin() + (place - 1), rest.end());
+
+        log.entries.clear();
+        ASSERT_EQ(t->moveRecords(positions, to), expected != before) << round;
+        ASSERT_EQ(storedCodes(*t), expected) << round;
+        std::vector<std::int32_t> visible;
+        for (const std::int32_t code : expected) {
+            if (t->findByCode(code).asInt(Sat) == 1)
+                visible.push_back(code);
+        }
+        ASSERT_EQ(viewCodes(*t), visible) << round;
+        if (expected == before)
+            continue;
+        // What an undo replays: the order the change names, inverted.
+        const std::vector<TableChange> reordered = log.done(TableChange::Kind::Reordered);
+        ASSERT_EQ(reordered.size(), 1u) << round;
+        const std::vector<int> order = reordered.front().order;
+        std::vector<int> inverse(order.size());
+        for (std::size_t k = 0; k < order.size(); ++k)
+            inverse[static_cast<std::size_t>(order[k] - 1)] = static_cast<int>(k) + 1;
+        t->reorderRecords(inverse);
+        ASSERT_EQ(storedCodes(*t), before) << round;
+        t->reorderRecords(order);
+    }
+    t->removeObserver(&log);
+    EXPECT_FALSE(t->moveRecords({1, 1}, 3));
+    EXPECT_FALSE(t->moveRecords({0}, 3));
+    EXPECT_FALSE(t->moveRecords({}, 3));
+    t->setSort("Name", false);
+    EXPECT_FALSE(t->moveRecords({1, 2}, 5));
 }
 
 }  // namespace
