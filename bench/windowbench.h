@@ -16,7 +16,7 @@
 #include "Fdu.h"
 #include "Unit1.h"
 #include "dialogs.h"
-#include "platform/removabledrives.h"
+#include "removabledrives.h"
 
 class QAbstractItemView;
 

@@ -1,4 +1,4 @@
-#include "platform/fileassociation.h"
+#include "fileassociation.h"
 
 #include <algorithm>
 #include <utility>

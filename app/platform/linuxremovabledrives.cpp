@@ -1,4 +1,4 @@
-#include "platform/linuxremovabledrives.h"
+#include "linuxremovabledrives.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/removabledrives.h"
+#include "removabledrives.h"
 
 // Removable drives as Linux sees them: the mounted file systems whose block
 // device the kernel calls removable or which hangs off a USB bus (sticks and

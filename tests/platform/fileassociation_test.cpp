@@ -9,7 +9,7 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
-#include "platform/fileassociation.h"
+#include "fileassociation.h"
 #include "programinfo.h"
 #include "qtestregistry.h"
 

@@ -5,7 +5,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "platform/linuxremovabledrives.h"
+#include "linuxremovabledrives.h"
 #include "qtestregistry.h"
 
 namespace

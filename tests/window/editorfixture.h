@@ -16,7 +16,7 @@
 #include "maintoolbar.h"
 #include "tablemodel.h"
 #include "fakedialogs.h"
-#include "platform/removabledrives.h"
+#include "removabledrives.h"
 
 // Drives the test names, instead of the machine's.
 class FakeDrives final : public RemovableDrives

@@ -16,7 +16,7 @@
 #include "dialogs.h"
 #include "documentio.h"
 #include "filewindow.h"
-#include "platform/removabledrives.h"
+#include "removabledrives.h"
 #include "text1251.h"
 #include "undohistory.h"
 

@@ -10,7 +10,7 @@
 
 #include "DataModule_7zi.h"
 #include "Unit1.h"
-#include "platform/fileassociation.h"
+#include "fileassociation.h"
 #include "programinfo.h"
 
 namespace
