@@ -14,10 +14,13 @@
 #include "commandrunner.h"
 #include "dialogs.h"
 #include "documentio.h"
+#include "duplicates.h"
 #include "exportlist.h"
 #include "filecheck.h"
 #include "filediff.h"
 #include "reportpanel.h"
+#include "schema.h"
+#include "text1251.h"
 
 namespace
 {
@@ -170,4 +173,56 @@ void ListCommands::checkDocument()
     m_panel.showReport(findings.empty() ? QStringLiteral("Nothing found")
                                         : QStringLiteral("%1 findings, %2 errors").arg(findings.size()).arg(errors),
                        lines);
+}
+
+namespace
+{
+
+std::vector<ReportPanel::Line> duplicateLines(const vantrel::TDM_7zi &db, const std::vector<vantrel::DuplicateSet> &sets)
+{
+    std::vector<ReportPanel::Line> lines;
+    for (const vantrel::DuplicateSet &set : sets) {
+        for (std::size_t i = 0; i < set.codes.size(); ++i) {
+            const vantrel::RecordView service = db.ServiceTable.findByCode(set.codes[i]);
+            const QString name = service.isNull() ? QString() : fromUtf8(vantrel::cp1251ToUtf8(service.asText(vantrel::SvcF::Name)));
+            ReportPanel::Line line;
+            line.text = i == 0 ? fromUtf8(vantrel::describeDuplicateSet(set)) + QStringLiteral(": keeps ")
+                                     + QString::number(set.numbers[i]) + QStringLiteral(" \"") + name + QLatin1Char('"')
+                               : QStringLiteral("    copy ") + QString::number(set.numbers[i]) + QStringLiteral(" \"")
+                                     + name + QLatin1Char('"');
+            line.target.table = "ServiceTable";
+            line.target.code = set.codes[i];
+            lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+}  // namespace
+
+void ListCommands::showDuplicates()
+{
+    const std::vector<vantrel::DuplicateSet> sets = vantrel::findDuplicates(m_db);
+    m_panel.showReport(sets.empty() ? QStringLiteral("No service is stored more than once")
+                                    : QStringLiteral("%1 services stored more than once").arg(sets.size()),
+                       duplicateLines(m_db, sets));
+}
+
+bool ListCommands::removeDuplicates()
+{
+    const std::vector<vantrel::DuplicateSet> sets = vantrel::findDuplicates(m_db);
+    if (sets.empty()) {
+        m_panel.showReport(QStringLiteral("No service is stored more than once"), {});
+        return false;
+    }
+    std::vector<ReportPanel::Line> lines = duplicateLines(m_db, sets);
+    const vantrel::DedupeSummary summary = vantrel::removeDuplicates(m_db, sets);
+    m_showPageFilter();
+    // The copies named by the lines are gone; the lines still say what was removed.
+    for (ReportPanel::Line &line : lines) {
+        if (m_db.ServiceTable.findByCode(line.target.code).isNull())
+            line.target = {};
+    }
+    m_panel.showReport(fromUtf8(vantrel::formatDedupeSummary(summary)).trimmed(), lines);
+    return summary.removed > 0;
 }

@@ -16,8 +16,9 @@ class TDM_7zi;
 
 // The "Список" submenu: exporting the services as a list, applying a
 // reference list (csv, txt or another file) as one undo step, and the
-// comparison with another file and the check of this one, both listed in
-// a report panel whose lines lead to the records they name.
+// comparison with another file, the check of this one and its services
+// stored more than once, listed in a report panel whose lines lead to the
+// records they name, and the removal of those copies as one undo step.
 class ListCommands final : public QObject
 {
     Q_OBJECT
@@ -35,6 +36,13 @@ public:
     bool applyList();  // "Применить список..."
     bool compareWithFile();  // "Сравнить с файлом..."
     void checkDocument();  // "Проверка"
+    // "Дубликаты": the services stored more than once, a line for each set
+    // (leading to the one kept) and one for each copy (leading to it).
+    void showDuplicates();
+    // "Удалить дубликаты": keeps the first of each set, the others' favourite
+    // places and timers going to it; the report says what was done. False
+    // when there was nothing to remove.
+    bool removeDuplicates();
 
 private:
     struct OtherFile;

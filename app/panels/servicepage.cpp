@@ -3,7 +3,9 @@
 #include <array>
 #include <utility>
 
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -26,12 +28,33 @@ ServicePage::ServicePage(const QString &gridName, const QString &numberFieldName
     m_number->showValue(1);
     m_toolBar->addWidget(new QLabel(QStringLiteral(" Номер канала"), m_toolBar));
     m_toolBar->addWidget(m_number);
+    m_toolBar->addSeparator();
+    m_find = new QLineEdit(m_toolBar);
+    m_find->setObjectName(gridName + QStringLiteral("Find"));
+    m_find->setAccessibleName(QStringLiteral("Найти"));
+    m_find->setPlaceholderText(QStringLiteral("Найти (Ctrl+F)"));
+    m_find->setToolTip(QStringLiteral("Part of a name, a SvcId, N or key; Esc shows every service again"));
+    m_find->setClearButtonEnabled(true);
+    m_find->setMinimumWidth(140);
+    m_find->installEventFilter(this);
+    m_toolBar->addWidget(m_find);
     m_flagsBar = new QToolBar(this);
     m_flagsBar->setObjectName(gridName + QStringLiteral("FlagsBar"));
     m_grid = new DataGrid(gridName, this);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_flagsBar);
     layout->addWidget(m_grid, 1);
+}
+
+bool ServicePage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_find && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_find->text().isEmpty()) {
+        m_find->clear();
+        m_grid->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void ServicePage::bind(vantrel::TDM_7zi &db, TableModel *, CommandRunner *runner)

@@ -5,6 +5,7 @@
 class CommandRunner;
 class DataGrid;
 class NumberField;
+class QLineEdit;
 class QToolBar;
 class TableModel;
 
@@ -27,13 +28,19 @@ public:
 
     DataGrid *grid() const { return m_grid; }
     NumberField *numberField() const { return m_number; }
+    // The search over the page's services (Ctrl+F); Esc in it empties it.
+    QLineEdit *findField() const { return m_find; }
 
     // Puts the controls bound to the current service on the toolbar.
     void bind(vantrel::TDM_7zi &db, TableModel *services, CommandRunner *runner);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QToolBar *m_toolBar;
     QToolBar *m_flagsBar;
     NumberField *m_number;
+    QLineEdit *m_find;
     DataGrid *m_grid;
 };

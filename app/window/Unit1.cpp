@@ -11,6 +11,8 @@
 #include <QMenu>
 #include <QScreen>
 #include <QSettings>
+#include <QLineEdit>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QUndoStack>
@@ -34,6 +36,7 @@
 #include "filecommands.h"
 #include "maintoolbar.h"
 #include "navigation.h"
+#include "servicesearch.h"
 #include "fileassociation.h"
 #include "linuxremovabledrives.h"
 #include "qtdialogs.h"
@@ -297,6 +300,28 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     m_navigation = new Navigation(db, m_pages, m_toolbar->filterItem(), *m_panels, m_tvPage, m_radioPage,
                                   *m_runner, this);
     m_editCommands = new EditCommands(db, *m_navigation, *m_panels, m_tvPage, m_radioPage, *m_runner, this);
+    m_search = new ServiceSearch(db, this);
+    connect(m_search, &ServiceSearch::status, this, [this](const QString &text) {
+        if (text.isEmpty())
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(text);
+    });
+    for (ServicePage *page : {m_tvPage, m_radioPage}) {
+        connect(page->findField(), &QLineEdit::textChanged, this, [this, page](const QString &text) {
+            // What was typed into a cell belongs to the list before it narrows.
+            if (m_pages->currentWidget() == page && commitOpenEdits())
+                m_search->search(text);
+        });
+    }
+    connect(m_pages, &QTabWidget::currentChanged, this, [this] { applyPageSearch(); });
+    auto *find = new QShortcut(QKeySequence::Find, this);
+    connect(find, &QShortcut::activated, this, [this] {
+        if (auto *page = qobject_cast<ServicePage *>(m_pages->currentWidget())) {
+            page->findField()->setFocus(Qt::ShortcutFocusReason);
+            page->findField()->selectAll();
+        }
+    });
     // Undo, redo and a move leave the record current, so no rule shows it
     // again: the number fields and weekday boxes read it anew.
     const auto showCurrentRecords = [this] { m_display->showCurrentRecords(*m_db); };
@@ -339,6 +364,11 @@ void TfrmMain::connectListCommands(vantrel::TDM_7zi &db)
     }
     connect(m_toolbar->checkItem(), &QAction::triggered, this,
             [this] { m_runner->run(QStringLiteral("Check"), [this] { m_listCommands->checkDocument(); }); });
+    connect(m_toolbar->duplicatesItem(), &QAction::triggered, this,
+            [this] { m_runner->run(QStringLiteral("Duplicates"), [this] { m_listCommands->showDuplicates(); }); });
+    connect(m_toolbar->dedupeItem(), &QAction::triggered, this, [this] {
+        m_runner->run(QStringLiteral("Remove duplicates"), [this] { m_listCommands->removeDuplicates(); });
+    });
     connect(m_report, &ReportPanel::recordChosen, this, [this](const QString &table, int code) {
         m_runner->run(QStringLiteral("Show record"), [this, table, code] { showRecord(table.toStdString(), code); });
     });
@@ -410,12 +440,24 @@ void TfrmMain::resetViewForFile()
     const QSignalBlocker pages(m_pages);
     m_pages->setCurrentIndex(TvPage);
     m_toolbar->filterItem()->setChecked(false);
+    // A load or save reads every record: no search may sit in the way.
+    if (m_search != nullptr)
+        m_search->search(QString());
 }
 
 void TfrmMain::applyPageFilter()
 {
     PageControl1Change();
+    applyPageSearch();
     m_display->flush();
+}
+
+void TfrmMain::applyPageSearch()
+{
+    if (m_search == nullptr)
+        return;
+    const auto *page = qobject_cast<ServicePage *>(m_pages->currentWidget());
+    m_search->search(page != nullptr ? page->findField()->text() : QString());
 }
 
 void TfrmMain::PageControl1Change()

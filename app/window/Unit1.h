@@ -26,6 +26,7 @@ class FavouritesPage;
 class FileCommands;
 class MainToolbar;
 class Navigation;
+class ServiceSearch;
 class QLabel;
 class QTabWidget;
 class RemovableDrives;
@@ -119,6 +120,8 @@ public:
     // Navigation: the service filter of the active tab, the "Фильтр"
     // toggle and the satellite and transponder filters.
     void PageControl1Change();
+    // The search of the TV or radio page shown, or none on the other pages.
+    void applyPageSearch();
     void FilterItemClick();
     void ApplySatelliteFilter();
     void ApplyTransponderFilter();
@@ -180,6 +183,7 @@ private:
     ListCommands *m_listCommands = nullptr;
     FileCommands *m_fileCommands = nullptr;
     Navigation *m_navigation = nullptr;
+    ServiceSearch *m_search = nullptr;
     Favourites *m_favourites = nullptr;
     EditCommands *m_editCommands = nullptr;
     TimerCommands *m_timerCommands = nullptr;

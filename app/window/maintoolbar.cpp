@@ -94,7 +94,11 @@ MainToolbar::MainToolbar(QMainWindow *window)
     m_applyList = makeItem(this, "ApplyListItem", QStringLiteral("Применить список..."), QString(), QIcon());
     m_compare = makeItem(this, "CompareItem", QStringLiteral("Сравнить с файлом..."), QString(), QIcon());
     m_check = makeItem(this, "CheckItem", QStringLiteral("Проверка"), QString(), QIcon());
+    m_duplicates = makeItem(this, "DuplicatesItem", QStringLiteral("Дубликаты"), QString(), QIcon());
+    m_dedupe = makeItem(this, "DedupeItem", QStringLiteral("Удалить дубликаты"), QString(), QIcon());
     listMenu->addActions({m_exportList, m_applyList, m_compare, m_check});
+    listMenu->addSeparator();
+    listMenu->addActions({m_duplicates, m_dedupe});
 
     m_viewMenu = new QMenu(window);
     m_viewMenu->setObjectName(QStringLiteral("TBXSubmenuItem1Menu"));

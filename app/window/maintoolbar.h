@@ -34,6 +34,8 @@ public:
     QAction *applyListItem() const { return m_applyList; }
     QAction *compareItem() const { return m_compare; }
     QAction *checkItem() const { return m_check; }
+    QAction *duplicatesItem() const { return m_duplicates; }
+    QAction *dedupeItem() const { return m_dedupe; }
     QMenu *viewMenu() const { return m_viewMenu; }
     QAction *viewDefaultsItem() const { return m_viewDefaults; }
     QAction *aboutItem() const { return m_about; }
@@ -58,6 +60,8 @@ private:
     QAction *m_applyList;
     QAction *m_compare;
     QAction *m_check;
+    QAction *m_duplicates;
+    QAction *m_dedupe;
     QMenu *m_viewMenu;
     QAction *m_viewDefaults;
     QAction *m_about;

@@ -1,0 +1,164 @@
+// The search over a page of services, and the services stored more than
+// once: found, listed, removed in one step and brought back by undo.
+#include <QAction>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QStatusBar>
+
+#include "DataModule_7zi.h"
+#include "datagrid.h"
+#include "documentio.h"
+#include "editorfixture.h"
+#include "gridinput.h"
+#include "maintoolbar.h"
+#include "qtestregistry.h"
+#include "reportpanel.h"
+#include "servicepage.h"
+#include "text1251.h"
+
+namespace
+{
+
+namespace SvcF = vantrel::SvcF;
+
+// Types text as key presses that carry it (QTest's key clicks know ASCII only).
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+QStringList shownNames(DataGrid *grid)
+{
+    QStringList names;
+    const int column = grid->tableModel()->columnOfField(u"Name");
+    for (int row = 0; row < grid->model()->rowCount(); ++row)
+        names << grid->model()->index(row, column).data().toString();
+    return names;
+}
+
+}  // namespace
+
+class SearchTest final : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void typingNarrowsThePageAndEscShowsItAgain()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        editor.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.window.get()));
+        editor.openSampleCopy();
+        vantrel::Table &services = editor.db->ServiceTable;
+        DataGrid *tv = editor.window->tvPage()->grid();
+        const int all = tv->model()->rowCount();
+        const std::string filter = services.filter();
+        QLineEdit *find = editor.window->tvPage()->findField();
+        QCOMPARE(find->objectName(), QStringLiteral("SVC_TVGridEhFind"));
+
+        clickRow(tv, 0);
+        QTest::keyClick(editor.window.get(), Qt::Key_F, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), find);
+        typeText(find, QStringLiteral("матч"));
+        const QStringList hits = shownNames(tv);
+        QVERIFY(!hits.isEmpty() && hits.size() < all);
+        for (const QString &name : hits)
+            QVERIFY2(name.contains(QStringLiteral("МАТЧ"), Qt::CaseInsensitive), qPrintable(name));
+        QCOMPARE(services.filter(), filter);
+        QCOMPARE(editor.window->statusBar()->currentMessage(), QStringLiteral("%1 of %2").arg(hits.size()).arg(all));
+
+        // The radio page has a search of its own, empty.
+        clickTab(editor, TfrmMain::RadioPage);
+        const int radio = editor.window->radioPage()->grid()->model()->rowCount();
+        QVERIFY(radio > 0);
+        QVERIFY(editor.window->statusBar()->currentMessage().isEmpty());
+        clickTab(editor, TfrmMain::TvPage);
+        QCOMPARE(shownNames(tv), hits);
+
+        // Esc shows every service again, with the one chosen among the hits current.
+        clickRow(tv, hits.size() - 1);
+        const std::int32_t chosen = services.asInt(SvcF::Code);
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_Escape);
+        QVERIFY(find->text().isEmpty());
+        QCOMPARE(tv->model()->rowCount(), all);
+        QCOMPARE(services.asInt(SvcF::Code), chosen);
+        QCOMPARE(tv->currentIndex().row(), services.currentRow());
+        QVERIFY(editor.window->statusBar()->currentMessage().isEmpty());
+
+        // A number finds by SvcId or N; nothing found shows an empty page.
+        typeText(find, QStringLiteral("1301"));
+        QVERIFY(tv->model()->rowCount() >= 1);
+        find->clear();
+        typeText(find, QStringLiteral("нет такого канала"));
+        QCOMPARE(tv->model()->rowCount(), 0);
+        QCOMPARE(editor.window->statusBar()->currentMessage(), QStringLiteral("0 of %1").arg(all));
+        QVERIFY(editor.dialogs.errors.isEmpty());
+    }
+
+    // A copy of the sample with two services stored twice: the second and
+    // third TV services carry the first's transponder and service id.
+    void duplicatesAreListedRemovedAndUndone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("copies.fdu"));
+        {
+            vantrel::TDM_7zi db;
+            vantrel::CFdu doc(db);
+            QVERIFY(vantrel::OpenFduFile(db, doc, samplePath().toStdString()).loaded());
+            vantrel::Table &services = db.ServiceTable;
+            const vantrel::RecordView first = services.atPosition(1);
+            const std::int32_t sid = first.asInt(SvcF::SvcId);
+            const std::int32_t tp = first.asInt(SvcF::TpIdx);
+            for (const int position : {2, 3}) {
+                services.modifyRecord(services.atPosition(position), [&](vantrel::Table::Editor &e) {
+                    e.setInt(SvcF::SvcId, sid);
+                    e.setInt(SvcF::TpIdx, tp);
+                });
+            }
+            QVERIFY(vantrel::SaveFduFile(db, doc, path.toStdString()).saved());
+        }
+        Editor editor(dir.path());
+        editor.show();
+        QVERIFY(editor.window->fileCommands().OpenFile(path));
+        const int services = editor.db->ServiceTable.totalRecordCount();
+
+        editor.window->toolbar().duplicatesItem()->trigger();
+        ReportPanel &panel = editor.window->reportPanel();
+        QVERIFY(panel.isVisible());
+        QCOMPARE(panel.lineCount(), 3);  // the set, and its two copies
+        QVERIFY(panel.list()->item(0)->text().startsWith(QStringLiteral("TV 1, 2, 3: ")));
+        panel.list()->setCurrentRow(2);
+        QTest::keyClick(panel.list(), Qt::Key_Return);
+        QCOMPARE(editor.db->ServiceTable.positionOf(editor.db->ServiceTable.current()), 3);
+
+        QVERIFY(editor.window->fileCommands().save());
+        const QByteArray saved = readAll(path);
+        editor.window->toolbar().dedupeItem()->trigger();
+        QVERIFY(editor.dialogs.errors.isEmpty());
+        QCOMPARE(editor.db->ServiceTable.totalRecordCount(), services - 2);
+        QVERIFY(editor.window->isModified());
+        editor.window->toolbar().duplicatesItem()->trigger();
+        QCOMPARE(panel.lineCount(), 0);
+
+        // One step takes it all back: the file saved is the one before.
+        editor.window->toolbar().undoItem()->trigger();
+        QCOMPARE(editor.db->ServiceTable.totalRecordCount(), services);
+        QVERIFY(editor.window->fileCommands().save());
+        QVERIFY2(editor.dialogs.errors.isEmpty(), qPrintable(editor.dialogs.errors.join(u'\n')));
+        QCOMPARE(readAll(path), saved);
+    }
+};
+
+VANTREL_QTEST(SearchTest);
+
+#include "search_test.moc"
