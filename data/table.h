@@ -301,6 +301,8 @@ public:
     // stays current when it passes.
     void setNarrowing(std::function<bool(const RecordView &)> keep);
     bool isNarrowed() const;
+    // The rows the view would have without the narrowing.
+    int recordCountWithoutNarrowing() const;
 
     // Sort on a ";"-separated field list, all ascending or all descending, ties
     // in stored order. Data, lookup and calculated fields may be named. An

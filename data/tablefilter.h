@@ -31,7 +31,9 @@ public:
     void setNarrowing(std::function<bool(const std::byte *)> keep) { m_narrowing = std::move(keep); }
     const std::function<bool(const std::byte *)> &narrowing() const { return m_narrowing; }
 
-    bool passes(const std::byte *data) const
+    bool passes(const std::byte *data) const { return passesTerms(data) && (!m_narrowing || m_narrowing(data)); }
+
+    bool passesTerms(const std::byte *data) const
     {
         for (const Term &term : m_terms) {
             std::int32_t v;
@@ -43,7 +45,7 @@ public:
             if (v != term.value)
                 return false;
         }
-        return !m_narrowing || m_narrowing(data);
+        return true;
     }
 
 private:

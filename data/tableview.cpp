@@ -263,6 +263,16 @@ void Table::setNarrowing(std::function<bool(const RecordView &)> keep)
     }
 }
 
+int Table::recordCountWithoutNarrowing() const
+{
+    if (!d->filter.narrowing() || !d->options.filtered)
+        return recordCount();
+    int count = 0;
+    for (const std::uint32_t id : d->stored)
+        count += d->filter.passesTerms(d->record(id)) ? 1 : 0;
+    return count;
+}
+
 bool Table::isNarrowed() const
 {
     return static_cast<bool>(d->filter.narrowing());
