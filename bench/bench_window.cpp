@@ -49,6 +49,7 @@
 #include "windowbench.h"
 #include "bench_window_edits.h"
 #include "bench_window_save.h"
+#include "bench_window_find.h"
 
 namespace
 {
@@ -439,6 +440,8 @@ BENCHMARK(UndoDeleteSatellite)->Unit(benchmark::kMillisecond)->UseRealTime()->It
 BENCHMARK(UndoDeleteSatellite_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 BENCHMARK(FavouriteUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FavouriteUp_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FindAsYouType)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(FindAsYouType_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 // A save takes most of a second: a fixed count keeps the run short.
 BENCHMARK(SaveWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(SaveWindow_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
@@ -460,7 +463,7 @@ int main(int argc, char **argv)
     // A command is judged by the frame it must fit in; its floor is there
     // to show how much of that the window adds.
     for (const char *command :
-         {"TabSwitch", "SatelliteFilter", "TwoColumnSort", "DragLastToTop", "SpinMove", "DeleteSatellite", "UndoDeleteSatellite", "FavouriteUp"})
+         {"TabSwitch", "SatelliteFilter", "TwoColumnSort", "DragLastToTop", "SpinMove", "DeleteSatellite", "UndoDeleteSatellite", "FavouriteUp", "FindAsYouType"})
         addComparison({command, "", 1, 0.0, FrameNanos});
     // A save cannot fit in a frame; the window should add little to the
     // core's own verified save.
