@@ -28,21 +28,27 @@ ServicePage::ServicePage(const QString &gridName, const QString &numberFieldName
     m_number->showValue(1);
     m_toolBar->addWidget(new QLabel(QStringLiteral(" Номер канала"), m_toolBar));
     m_toolBar->addWidget(m_number);
-    m_toolBar->addSeparator();
-    m_find = new QLineEdit(m_toolBar);
+    // A bar of its own: in a narrow window the other bars tuck their last
+    // controls away, and the search must stay in reach.
+    m_findBar = new QToolBar(this);
+    m_findBar->setObjectName(gridName + QStringLiteral("FindBar"));
+    m_find = new QLineEdit(m_findBar);
     m_find->setObjectName(gridName + QStringLiteral("Find"));
     m_find->setAccessibleName(QStringLiteral("Найти"));
     m_find->setPlaceholderText(QStringLiteral("Найти (Ctrl+F)"));
     m_find->setToolTip(QStringLiteral("Part of a name, a SvcId, N or key; Esc shows every service again"));
     m_find->setClearButtonEnabled(true);
-    m_find->setMinimumWidth(140);
+    m_find->setMinimumWidth(120);
+    m_find->setMaximumWidth(360);
     m_find->installEventFilter(this);
-    m_toolBar->addWidget(m_find);
+    m_findBar->addWidget(new QLabel(QStringLiteral(" Найти "), m_findBar));
+    m_findBar->addWidget(m_find);
     m_flagsBar = new QToolBar(this);
     m_flagsBar->setObjectName(gridName + QStringLiteral("FlagsBar"));
     m_grid = new DataGrid(gridName, this);
     layout->addWidget(m_toolBar);
     layout->addWidget(m_flagsBar);
+    layout->addWidget(m_findBar);
     layout->addWidget(m_grid, 1);
 }
 

@@ -17,7 +17,8 @@ class TDM_7zi;
 // A tab of services ("ТВ Каналы" or "Радио Каналы"): a toolbar with the
 // channel number field and the "Sound Mode " pick list, a second one with
 // the "Typ Ch " pick list and the "Ac3", "Skip", "Cas", "Lock" boxes of the
-// current service (one row would not fit beside the panels), above the grid.
+// current service (one row would not fit beside the panels), and a third
+// with the search, above the grid.
 class ServicePage final : public QWidget
 {
     Q_OBJECT
@@ -40,6 +41,7 @@ protected:
 private:
     QToolBar *m_toolBar;
     QToolBar *m_flagsBar;
+    QToolBar *m_findBar;
     NumberField *m_number;
     QLineEdit *m_find;
     DataGrid *m_grid;

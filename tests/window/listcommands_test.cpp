@@ -35,7 +35,7 @@ class ListCommandsTest final : public QObject
     Q_OBJECT
 
 private slots:
-    void theSubmenuHoldsItsFourItems()
+    void theSubmenuHoldsItsItems()
     {
         QTemporaryDir dir;
         Editor editor(dir.path());
@@ -46,7 +46,8 @@ private slots:
         for (const QAction *action : bar.listItem()->menu()->actions())
             captions << action->text();
         QCOMPARE(captions, (QStringList{QStringLiteral("Экспорт..."), QStringLiteral("Применить список..."),
-                                        QStringLiteral("Сравнить с файлом..."), QStringLiteral("Проверка")}));
+                                        QStringLiteral("Сравнить с файлом..."), QStringLiteral("Проверка"), QString(),
+                                        QStringLiteral("Дубликаты"), QStringLiteral("Удалить дубликаты")}));
         QVERIFY(!bar.listItem()->isEnabled());  // no file yet
     }
 
