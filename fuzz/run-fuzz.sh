@@ -92,7 +92,8 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 
 # What each target starts from and mutates with. The file targets take
 # inputs up to 64 KiB, the load alone 16 KiB so that more of them run, the
-# lists 16 KiB; apply reads every kind of list, and another receiver file.
+# lists 16 KiB, json exports 4 KiB (a few services; longer ones only repeat
+# them); apply reads every kind of list, and another receiver file.
 seeds_of() {
     case "$1" in
         fdu_loadonly) echo "fdu_load fdu_loadonly" ;;
@@ -110,6 +111,7 @@ dicts_of() {
 max_len_of() {
     case "$1" in
         fdu_load | diff) echo 65536 ;;
+        list_json) echo 4096 ;;
         *) echo 16384 ;;
     esac
 }
