@@ -154,6 +154,14 @@ std::string ownListProblem(TDM_7zi &db, CFdu &doc)
     return {};
 }
 
+// A name as one line of a list holds it: line breaks as spaces.
+std::string asListLine(std::string name)
+{
+    std::replace(name.begin(), name.end(), '\n', ' ');
+    std::replace(name.begin(), name.end(), '\r', ' ');
+    return name;
+}
+
 // A file's csv export read back is the list apply takes from the file
 // itself, as far as csv holds it: TV first, then radio, groups 1 to 8.
 std::string exportReadBackProblem(const TDM_7zi &db)
@@ -181,7 +189,8 @@ std::string exportReadBackProblem(const TDM_7zi &db)
         const vantrel::ListEntry &now = exported.entries[i];
         const bool same = now.number == was.number && now.kind == was.kind && now.key && now.key->hasPosition
                           && now.key->key == was.key->key
-                          && now.name == vantrel::utf8ToCp1251(vantrel::cp1251ToUtf8(was.name)) && now.hasFlags
+                          && now.name == vantrel::utf8ToCp1251(vantrel::cp1251ToUtf8(asListLine(was.name)))
+                          && now.hasFlags
                           && now.groups == (was.groups & vantrel::ListFlagGroups) && now.lock == was.lock
                           && now.skip == was.skip;
         if (!same)

@@ -158,4 +158,25 @@ TEST_F(Export, KeysAtEveryPositionAFileHoldsReadBackFromTheCsv)
     EXPECT_FALSE(own.changed);
 }
 
+
+// A name from a file may hold line breaks, which no list line can: the csv
+// and txt exports write them as spaces, and every line still reads back.
+TEST_F(Export, ALineBreakInANameIsWrittenAsASpace)
+{
+    Channels c = standardChannels();
+    c.services = {{"Das\nErste", 0, 1}, {"BBC\r\nWorld\r", 0, 2}, {"Radio\n", 0, 3, false}};
+    build(c);
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Txt}) {
+        const std::string text = vantrel::exportServices(db, format);
+        EXPECT_EQ(lines(text).size(), 3u) << text;
+        const vantrel::ChannelList list = vantrel::readChannelList(text);
+        EXPECT_TRUE(list.messages.empty()) << list.messages[0].text;
+        ASSERT_EQ(list.entries.size(), 3u) << text;
+        EXPECT_EQ(list.entries[0].name, "Das Erste");
+        EXPECT_EQ(list.entries[1].name, "BBC  World ");
+        EXPECT_EQ(list.entries[2].name, "Radio ");
+        EXPECT_EQ(list.entries[2].key->key.sid, 3);
+    }
+}
+
 }  // namespace
