@@ -449,7 +449,8 @@ int main(int argc, char **argv)
 
     bool ok = writeSeed(dir, "saved-empty.fdu", empty);
     ok = writeSeed(dir, "saved-small.fdu", full) && ok;
-    ok = writeSeed(dir, "stored-small.fdu", fdutest::fduFile(container(stored))) && ok;
+    const Bytes storedSmall = fdutest::fduFile(container(stored));
+    ok = writeSeed(dir, "stored-small.fdu", storedSmall) && ok;
     ok = writeSeed(dir, "crc-small.fdu", fdutest::fduFile(container(withCrc))) && ok;
     ok = writeSeed(dir, "nested-small.fdu", fdutest::fduFile(container({version, container(nestedInner)}))) && ok;
     ok = writeSeed(dir, "root-satellites.fdu", fdutest::fduFile(satellites)) && ok;
@@ -516,6 +517,8 @@ int main(int argc, char **argv)
                    bytesOf("1;Sport\n2;Kino\n3;News\n4;Ёлка\n1;Jazz FM\n5;Nobody\n1;Radio Uno\n"))
          && ok;
     ok = writeSeed(applyDir, "small.fdu", full) && ok;
+    // Stored blocks leave the names open to the fuzzer.
+    ok = writeSeed(applyDir, "stored-small.fdu", storedSmall) && ok;
 
     // The channels with the reversed list applied, for diff to find moves
     // and new flags in.
@@ -533,5 +536,6 @@ int main(int argc, char **argv)
     ok = writeSeed(diffDir, "small-channels.bin", joined(full, channels)) && ok;
     ok = writeSeed(diffDir, "empty-small.bin", joined(empty, full)) && ok;
     ok = writeSeed(diffDir, "channels-alone.fdu", channels) && ok;
+    ok = writeSeed(diffDir, "stored-small-saved-small.bin", joined(storedSmall, full)) && ok;
     return ok ? 0 : 1;
 }
