@@ -21,24 +21,35 @@ namespace
 constexpr std::string_view Utf8Bom = "\xEF\xBB\xBF";
 
 // Length of the UTF-8 sequence starting at s[i]; 0 when it is not one.
+// Overlong forms, surrogates and code points past U+10FFFF are not UTF-8:
+// text holding them is Windows-1251 (or junk), and quoted in a message as
+// UTF-8 they would pass on bytes no UTF-8 reader shows.
 std::size_t utf8Sequence(std::string_view s, std::size_t i)
 {
     const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = byte(i);
     std::size_t length = 0;
+    // The range the byte after the lead may take; the others are 0x80..0xBF.
+    unsigned char low = 0x80;
+    unsigned char high = 0xBF;
     if (c < 0x80)
         return 1;
-    if (c >= 0xC2 && c <= 0xDF)
+    if (c >= 0xC2 && c <= 0xDF) {
         length = 2;
-    else if (c >= 0xE0 && c <= 0xEF)
+    } else if (c >= 0xE0 && c <= 0xEF) {
         length = 3;
-    else if (c >= 0xF0 && c <= 0xF4)
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
         length = 4;
-    else
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
         return 0;
-    if (i + length > s.size())
+    }
+    if (i + length > s.size() || byte(i + 1) < low || byte(i + 1) > high)
         return 0;
-    for (std::size_t k = 1; k < length; ++k) {
+    for (std::size_t k = 2; k < length; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80)
             return 0;
     }

@@ -134,6 +134,14 @@ RecordView find(const std::unordered_map<std::int32_t, RecordView> &map, std::in
     return it == map.end() ? RecordView() : it->second;
 }
 
+// A list line cannot hold a line break, which a name from a file may have:
+// it is written as a space, so that the line stays one line and the
+// others keep their places.
+char listChar(char c)
+{
+    return c == '\n' || c == '\r' ? ' ' : c;
+}
+
 void appendCsvLine(std::string &out, const ServiceInfo &s)
 {
     out += ",";
@@ -144,7 +152,7 @@ void appendCsvLine(std::string &out, const ServiceInfo &s)
     for (char c : cp1251ToUtf8(s.name)) {
         if (c == '"')
             out += '"';
-        out += c;
+        out += listChar(c);
     }
     out += "\",";
     out += s.tv ? "DST0" : "DSR0";
@@ -157,7 +165,8 @@ void appendTxtLine(std::string &out, const ServiceInfo &s)
 {
     out += std::to_string(s.number);
     out += ';';
-    out += cp1251ToUtf8(s.name);
+    for (char c : cp1251ToUtf8(s.name))
+        out += listChar(c);
     out += ';';
     out += KeyText(s.key, false).view();
     out += '\n';

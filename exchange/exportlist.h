@@ -19,7 +19,8 @@ enum class ExportFormat
 std::optional<ExportFormat> exportFormatNamed(std::string_view name);
 
 // The services of the database, TV first then radio, each kind in its
-// stored order, as text in UTF-8.
+// stored order, as text in UTF-8. In csv and txt a line break in a name is
+// written as a space.
 std::string exportServices(const TDM_7zi &db, ExportFormat format);
 
 }  // namespace vantrel

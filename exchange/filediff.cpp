@@ -346,6 +346,29 @@ FileDiff diffDatabases(const TDM_7zi &a, const TDM_7zi &b)
     return out;
 }
 
+namespace
+{
+
+// A name from a file as the text shows it: its control characters (C0,
+// DEL, C1), which would break the one line of its difference or be obeyed
+// by a terminal, as '?'.
+void appendShown(std::string &text, std::string_view utf8)
+{
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(utf8[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            text += '?';
+        } else if (byte == 0xC2 && i + 1 < utf8.size() && (static_cast<unsigned char>(utf8[i + 1]) & 0xE0) == 0x80) {
+            text += '?';
+            ++i;
+        } else {
+            text += utf8[i];
+        }
+    }
+}
+
+}  // namespace
+
 std::string formatDiffText(std::span<const DiffEntry> diff)
 {
     std::string text;
@@ -357,12 +380,12 @@ std::string formatDiffText(std::span<const DiffEntry> diff)
         }
         text += e.key;
         text += " \"";
-        text += e.name;
+        appendShown(text, e.name);
         text += '"';
         switch (e.kind) {
         case DiffKind::Renamed:
             text += " was \"";
-            text += e.oldName;
+            appendShown(text, e.oldName);
             text += '"';
             break;
         case DiffKind::Moved: text += " N " + std::to_string(e.oldNumber) + " -> " + std::to_string(e.newNumber); break;

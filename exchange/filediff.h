@@ -85,6 +85,7 @@ private:
 // added or removed before it only shifted its N.
 FileDiff diffDatabases(const TDM_7zi &a, const TDM_7zi &b);
 
+// One line for each difference, control characters of names as '?'.
 std::string formatDiffText(std::span<const DiffEntry> diff);
 std::string formatDiffJson(std::span<const DiffEntry> diff);
 

@@ -29,6 +29,11 @@ char *writePosition(char *at, std::int32_t tenths)
     return at;
 }
 
+// Whole degrees a position may have: a file holds USALS as tenths in a
+// signed 16-bit number, down to 3276.8W, and the export writes whatever a
+// file holds, so a list must take it back.
+constexpr std::int32_t MaxWholeDegrees = 3276;
+
 // Reads a position, "13", "13.0" or either with E or W after it, from the
 // start of [at, end): the end of what it took, or null when no position
 // starts there.
@@ -38,7 +43,7 @@ const char *readPosition(const char *at, const char *const end, std::int32_t &te
     std::int32_t whole = 0;
     for (unsigned digit; at != end && (digit = digitValue(*at)) <= 9; ++at) {
         whole = whole * 10 + static_cast<std::int32_t>(digit);
-        if (whole > 1800)
+        if (whole > MaxWholeDegrees)
             return nullptr;
     }
     if (at == digits)

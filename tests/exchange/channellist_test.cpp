@@ -162,6 +162,41 @@ TEST(ChannelListRead, EncodingsAndEmptyLists)
     }
 }
 
+// Bytes that only look like UTF-8 (a surrogate, an overlong form, a code
+// point past U+10FFFF) make the list Windows-1251, as any other byte that
+// is not UTF-8 does, so a message never passes them on; the extremes of
+// real UTF-8 keep the list UTF-8.
+TEST(ChannelListRead, OnlyWellFormedUtf8IsReadAsUtf8)
+{
+    struct Case
+    {
+        const char *what;
+        std::string bytes;
+        bool utf8;
+    };
+    const Case cases[] = {
+        {"a surrogate", "\xED\xBB\xBF", false}
+        , {"an overlong slash in three bytes", "\xE0\x80\xAF", false}
+        , {"an overlong slash in four bytes", "\xF0\x80\x80\xAF", false}
+        , {"a code point past U+10FFFF", "\xF4\x90\x80\x80", false}
+        , {"U+0800", "\xE0\xA0\x80", true}
+        , {"U+D7FF", "\xED\x9F\xBF", true}
+        , {"U+10000", "\xF0\x90\x80\x80", true}
+        , {"U+10FFFF", "\xF4\x8F\xBF\xBF", true}
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChannelList list = readChannelList("1;Fine;1-2-3\nx" + c.bytes + ";Name;1-2-4\n");
+        ASSERT_EQ(list.messages.size(), c.utf8 ? 1u : 2u);
+        if (!c.utf8) {
+            EXPECT_EQ(list.messages[0].line, 2);
+            EXPECT_EQ(list.messages[0].text, "not UTF-8; the list is read as Windows-1251");
+        }
+        const std::string quoted = c.utf8 ? "x" + c.bytes : vantrel::cp1251ToUtf8("x" + c.bytes);
+        EXPECT_EQ(list.messages.back().text, "bad number \"" + quoted + "\"; line skipped");
+    }
+}
+
 // A long list is read in two halves at once: every line keeps its number,
 // entries and messages stay in the order of the lines, blank lines and
 // Windows-1251 text count as in a short list.

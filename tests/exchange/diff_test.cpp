@@ -127,4 +127,23 @@ TEST_F(Diff, ServicesSharingAKeyPairUpByName)
     EXPECT_EQ(diff[0].kind, DiffKind::Moved);
 }
 
+
+// A name from a file may hold line breaks and terminal controls: the text
+// keeps one line for each difference and shows them as '?'; the entries
+// and the json keep the names as they are.
+TEST_F(Diff, TheTextShowsControlCharactersInNamesAsQuestionMarks)
+{
+    const Channels a = standardChannels();
+    Channels b = a;
+    b.services[0].name = "Rai\n1\x1b[31m\r\xC2\x98.";  // U+0098 is what Windows-1251 0x98 reads as
+    openOther(build(b, "b.fdu"));
+    build(a, "a.fdu");
+    const FileDiff diff = diffDatabases(db, other);
+    ASSERT_EQ(diff.size(), 1u);
+    EXPECT_EQ(diff[0].name, "Rai\n1\x1b[31m\r\xC2\x98.");
+    EXPECT_EQ(formatDiffText(diff.entries()),
+              "service renamed: TV 1 S13.0E-318-12400-3401 \"Rai?1?[31m??.\" was \"Rai 1\"\n");
+    EXPECT_EQ(nlohmann::json::parse(formatDiffJson(diff.entries()))["changes"][0]["name"], diff[0].name);
+}
+
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "applylist.h"
 #include "channelfixture.h"
+#include "channellist.h"
 #include "exportlist.h"
 #include "servicekey.h"
 
@@ -25,7 +27,8 @@ std::vector<std::string> lines(const std::string &text)
 TEST(ServiceKeyText, PositionsAndKeysReadBackAsWritten)
 {
     const std::pair<std::int32_t, const char *> positions[] = {
-        {130, "13.0E"}, {-50, "5.0W"}, {0, "0.0E"}, {192, "19.2E"}, {-8, "0.8W"}, {1800, "180.0E"}};
+        {130, "13.0E"}, {-50, "5.0W"}, {0, "0.0E"}, {192, "19.2E"}, {-8, "0.8W"}, {1800, "180.0E"},
+        {-32768, "3276.8W"}, {32767, "3276.7E"}};
     for (const auto &[tenths, text] : positions) {
         EXPECT_EQ(vantrel::formatPosition(tenths), text);
         EXPECT_EQ(vantrel::parsePosition(text), tenths) << text;
@@ -34,7 +37,7 @@ TEST(ServiceKeyText, PositionsAndKeysReadBackAsWritten)
     const std::pair<std::int32_t, const char *> loose[] = {{130, "13"}, {130, "13e"}, {-50, "5.0w"}, {18009, "1800.9E"}};
     for (const auto &[tenths, text] : loose)
         EXPECT_EQ(vantrel::parsePosition(text), tenths) << text;
-    for (const char *bad : {"", "E", "13.", "13.E", ".5", "13.05", "1801", "99999", "13EE", "13E.5", "+13", "1 3", "13.0X"})
+    for (const char *bad : {"", "E", "13.", "13.E", ".5", "13.05", "13EE", "13E.5", "+13", "1 3", "13.0X", "3277", "99999"})
         EXPECT_FALSE(vantrel::parsePosition(bad)) << bad;
     EXPECT_FALSE(vantrel::parsePosition(std::string_view()));
     EXPECT_EQ(vantrel::parseKey("s13e-1-2-3")->key, (vantrel::ServiceKey{130, 1, 2, 3}));
@@ -51,7 +54,7 @@ TEST(ServiceKeyText, PositionsAndKeysReadBackAsWritten)
         EXPECT_EQ(parsed->key, (withPosition ? key : vantrel::ServiceKey{0, 1, 1019, 10301}));
     }
     for (const char *bad : {"", "1-2", "1-2-3-4", "S13.0E-1-2", "S13.0X-1-2-3", "1-2-x", "1-2-70000", "S-1-2-3",
-                            "S13.05E-1-2-3", "S1801-1-2-3", "S13.E-1-2-3", "S13-", "1--3", "1-2-65536", "1-+2-3", "1-2- 3"})
+                            "S13.05E-1-2-3", "S3277-1-2-3", "S13.E-1-2-3", "S13-", "1--3", "1-2-65536", "1-+2-3", "1-2- 3"})
         EXPECT_FALSE(vantrel::parseKey(bad)) << bad;
 }
 
@@ -136,6 +139,44 @@ TEST_F(Export, ServiceWithoutTransponderOrSatelliteStillExports)
     const nlohmann::json j = nlohmann::json::parse(vantrel::exportServices(db, ExportFormat::Json));
     EXPECT_TRUE(j["services"][0]["transponder"].is_null());
     EXPECT_TRUE(j["services"][0]["satellite"].is_null());
+}
+
+// The export writes any position a file holds, down to 3276.8W and up to
+// 3276.7E; a list of it applies back to the file key by key.
+TEST_F(Export, KeysAtEveryPositionAFileHoldsReadBackFromTheCsv)
+{
+    Channels c = standardChannels();
+    c.satellites = {{"Edge W", -3276.8}, {"Edge E", 3276.7}};
+    build(c);
+    const vantrel::ChannelList list = vantrel::readChannelList(vantrel::exportServices(db, ExportFormat::Csv));
+    EXPECT_TRUE(list.messages.empty()) << list.messages[0].text;
+    ASSERT_EQ(list.entries.size(), 8u);
+    EXPECT_EQ(list.entries[0].key->key.position, -32768);
+    EXPECT_EQ(list.entries[3].key->key.position, 32767);
+    const vantrel::ApplySummary own = vantrel::applyChannelList(db, doc, list, true);
+    EXPECT_EQ(own.byKey, 8);
+    EXPECT_FALSE(own.changed);
+}
+
+
+// A name from a file may hold line breaks, which no list line can: the csv
+// and txt exports write them as spaces, and every line still reads back.
+TEST_F(Export, ALineBreakInANameIsWrittenAsASpace)
+{
+    Channels c = standardChannels();
+    c.services = {{"Das\nErste", 0, 1}, {"BBC\r\nWorld\r", 0, 2}, {"Radio\n", 0, 3, false}};
+    build(c);
+    for (const ExportFormat format : {ExportFormat::Csv, ExportFormat::Txt}) {
+        const std::string text = vantrel::exportServices(db, format);
+        EXPECT_EQ(lines(text).size(), 3u) << text;
+        const vantrel::ChannelList list = vantrel::readChannelList(text);
+        EXPECT_TRUE(list.messages.empty()) << list.messages[0].text;
+        ASSERT_EQ(list.entries.size(), 3u) << text;
+        EXPECT_EQ(list.entries[0].name, "Das Erste");
+        EXPECT_EQ(list.entries[1].name, "BBC  World ");
+        EXPECT_EQ(list.entries[2].name, "Radio ");
+        EXPECT_EQ(list.entries[2].key->key.sid, 3);
+    }
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ std::string saveTwice(const std::string &path, const TempDir &dir)
 TEST(SaveAnyLoadedFile, EveryFileOfTheCorporaSavesAndASecondSaveIsAFixedPoint)
 {
     std::vector<std::string> files{std::string(VANTREL_SAMPLES_DIR) + "/demo.fdu"};
-    for (const char *folder : {"/fuzz/corpus", "/fuzz/regressions"}) {
+    for (const char *folder : {"/fuzz/corpus/fdu_load", "/fuzz/regressions/fdu_load"}) {
         const fs::path dir = fs::path(VANTREL_SOURCE_DIR + std::string(folder));
         if (!fs::is_directory(dir))
             continue;
