@@ -16,19 +16,10 @@ namespace vantrel
 
 int dedupeCommand(std::span<char *const> args)
 {
-    std::vector<std::string> paths;
-    bool dryRun = false;
-    bool backup = true;
-    for (const std::string_view arg : args) {
-        if (arg == "--dry-run")
-            dryRun = true;
-        else if (arg == "--no-backup")
-            backup = false;
-        else if (arg.starts_with("--"))
-            return BadUsage;
-        else
-            paths.emplace_back(arg);
-    }
+    const std::optional<WritingArgs> parsed = readWritingArgs(args);
+    if (!parsed)
+        return BadUsage;
+    const auto &[paths, dryRun, backup] = *parsed;
     if (paths.size() != 2 && !(dryRun && paths.size() == 1))
         return BadUsage;
     TDM_7zi db;

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <span>
 #include <sstream>
+#include <string_view>
 
 #include "DataModule_7zi.h"
 #include "Fdu.h"
@@ -80,6 +81,22 @@ bool saveForTool(TDM_7zi &db, CFdu &doc, const std::string &path, bool backup)
     std::cerr << "fdutool: " << path << ": "
               << (saved.error.empty() ? CFdu::ResultMessage(saved.result) : saved.error) << '\n';
     return false;
+}
+
+std::optional<WritingArgs> readWritingArgs(std::span<char *const> args)
+{
+    WritingArgs result;
+    for (const std::string_view arg : args) {
+        if (arg == "--dry-run")
+            result.dryRun = true;
+        else if (arg == "--no-backup")
+            result.backup = false;
+        else if (arg.starts_with("--"))
+            return std::nullopt;
+        else
+            result.paths.emplace_back(arg);
+    }
+    return result;
 }
 
 }  // namespace vantrel

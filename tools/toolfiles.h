@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace vantrel
 {
@@ -24,5 +26,15 @@ bool writeText(const std::string &path, const std::string &text);
 // kept as a dated backup (unless backup is false), and replaced only by a
 // file that loaded back. false (and a line on stderr) when nothing was saved.
 bool saveForTool(TDM_7zi &db, CFdu &doc, const std::string &path, bool backup);
+
+// The words of a command that reads files and writes OUT as resave does:
+// paths, "--dry-run" and "--no-backup". nullopt for any other option.
+struct WritingArgs
+{
+    std::vector<std::string> paths;
+    bool dryRun = false;
+    bool backup = true;
+};
+std::optional<WritingArgs> readWritingArgs(std::span<char *const> args);
 
 }  // namespace vantrel
