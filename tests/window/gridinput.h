@@ -4,6 +4,7 @@
 // fields, for the window tests.
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QList>
 #include <QMouseEvent>
@@ -15,6 +16,18 @@
 #include "editorfixture.h"
 #include "numberfield.h"
 #include "table.h"
+
+// Types text as key presses that carry it, letter by letter (QTest's own
+// key clicks know ASCII only).
+inline void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
 
 // The centre of a cell, the row scrolled into view first, as a user would.
 inline QPoint rowCentre(QTableView *view, int row, int column = 1)

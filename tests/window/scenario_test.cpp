@@ -90,14 +90,6 @@ void clickCell(QTableView *view, int row, int column = 1)
     return true;
 }
 
-// Keys that carry their character, as a keyboard layout sends them (the
-// letters of a Russian layout too).
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar character : text)
-        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
-}
-
 // The cell editor that has the focus: its text selected, replaced by what is
 // typed, and confirmed with Return. The delegate commits from the event
 // loop. False when no editor of view has the focus.

@@ -23,17 +23,6 @@ namespace
 
 namespace SvcF = vantrel::SvcF;
 
-// Types text as key presses that carry it (QTest's key clicks know ASCII only).
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
 QStringList shownNames(DataGrid *grid)
 {
     QStringList names;

@@ -33,18 +33,6 @@ namespace
 
 const QString Typed = QStringLiteral("Набранное имя");
 
-// Types text as key presses that carry it, letter by letter (QTest's own
-// key clicks know ASCII only).
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(widget, &release);
-    }
-}
-
 DataGrid *gridNamed(const Editor &editor, const char *name)
 {
     return editor.window->findChild<DataGrid *>(QString::fromLatin1(name));
