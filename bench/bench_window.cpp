@@ -49,6 +49,7 @@
 #include "windowbench.h"
 #include "bench_window_edits.h"
 #include "bench_window_save.h"
+#include "bench_window_blocks.h"
 #include "bench_window_find.h"
 
 namespace
@@ -442,6 +443,12 @@ BENCHMARK(FavouriteUp)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FavouriteUp_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FindAsYouType)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(FindAsYouType_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MoveBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(MoveBlock_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(UndoMoveBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(UndoMoveBlock_floor)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(DeleteSelected)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
+BENCHMARK(DeleteSelected_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(12);
 // A save takes most of a second: a fixed count keeps the run short.
 BENCHMARK(SaveWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
 BENCHMARK(SaveWindow_floor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(6);
@@ -463,7 +470,7 @@ int main(int argc, char **argv)
     // A command is judged by the frame it must fit in; its floor is there
     // to show how much of that the window adds.
     for (const char *command :
-         {"TabSwitch", "SatelliteFilter", "TwoColumnSort", "DragLastToTop", "SpinMove", "DeleteSatellite", "UndoDeleteSatellite", "FavouriteUp", "FindAsYouType"})
+         {"TabSwitch", "SatelliteFilter", "TwoColumnSort", "DragLastToTop", "SpinMove", "DeleteSatellite", "UndoDeleteSatellite", "FavouriteUp", "FindAsYouType", "MoveBlock", "UndoMoveBlock", "DeleteSelected"})
         addComparison({command, "", 1, 0.0, FrameNanos});
     // A save cannot fit in a frame; the window should add little to the
     // core's own verified save.

@@ -40,6 +40,7 @@ public:
     QString listFileName(const QString &) override { return {}; }
     QString exportFileName(const QString &) override { return {}; }
     void showAbout() override {}
+    int askPosition(int, int) override { return 0; }
 };
 
 class NoDrives final : public RemovableDrives

@@ -223,15 +223,22 @@ void TDM_7zi::deleteServicesInView()
     codes.reserve(static_cast<std::size_t>(ServiceTable.recordCount()));
     for (int row = 0; row < ServiceTable.recordCount(); ++row)
         codes.push_back(ServiceTable.row(row).asInt(SvcF::Code));
+    DeleteServices(std::move(codes));
+}
+
+int TDM_7zi::DeleteServices(std::vector<std::int32_t> codes)
+{
+    std::erase_if(codes, [this](std::int32_t code) { return ServiceTable.findByCode(code).isNull(); });
     if (codes.empty())
-        return;
+        return 0;
     const std::int32_t last = codes.back();
     std::sort(codes.begin(), codes.end());
-    FavTable.removeRecords([&codes](const RecordView &entry) {
-        return std::binary_search(codes.begin(), codes.end(), entry.asInt(FavF::Service_Code));
-    });
-    ServiceTable.removeViewRecords();
+    const auto deleted = [&codes](std::int32_t code) { return std::binary_search(codes.begin(), codes.end(), code); };
+    FavTable.removeRecords([&deleted](const RecordView &entry) { return deleted(entry.asInt(FavF::Service_Code)); });
+    const int removed
+        = ServiceTable.removeRecords([&deleted](const RecordView &service) { return deleted(service.asInt(SvcF::Code)); });
     FavTable.setFilter("Service_Code = " + std::to_string(last));
+    return removed;
 }
 
 void TDM_7zi::DeleteServicesWhere(std::string_view expression)

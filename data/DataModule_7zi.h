@@ -77,6 +77,11 @@ public:
     // rules; the filter is left at expression. Throws TableError on a bad expression.
     void DeleteServicesWhere(std::string_view expression);
     void DeleteTranspondersWhere(std::string_view expression);
+    // Deletes the services with these Codes at once, as deleting them one by
+    // one in this order would: their favourite entries go with them, and the
+    // favourites are left filtered to the last one. Codes without a service
+    // are passed over; returns how many services went.
+    int DeleteServices(std::vector<std::int32_t> codes);
     // Drops a pending insert or edit on every record table (after a load that
     // an error ended part way, so the tables stay consistent).
     void CancelPendingEdits();

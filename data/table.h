@@ -333,6 +333,12 @@ public:
     // whether anything moved; positions out of range or named twice move
     // nothing.
     bool moveRecords(const std::vector<int> &positions, int to);
+    // Where a block lands when it is dropped on a record: the records at
+    // positions move as moveRecords moves them so that they sit just above
+    // the record at target (below false) or just below it (below true), as
+    // a single record dragged up or down does. A target inside the block
+    // moves nothing.
+    bool moveRecordsBeside(const std::vector<int> &positions, int target, bool below);
 
     // Rebuilds the view from the stored order; the current record stays current
     // when still visible, else the first row becomes current.

@@ -73,4 +73,18 @@ bool Table::moveRecords(const std::vector<int> &positions, int to)
     return true;
 }
 
+bool Table::moveRecordsBeside(const std::vector<int> &positions, int target, bool below)
+{
+    if (target < 1 || target > static_cast<int>(d->stored.size()))
+        return false;
+    // The target's place once the block is taken out.
+    int before = 0;
+    for (const int position : positions) {
+        if (position == target)
+            return false;
+        before += position < target ? 1 : 0;
+    }
+    return moveRecords(positions, target - before + (below ? 1 : 0));
+}
+
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include <QAction>
 #include <QKeySequence>
@@ -12,7 +13,10 @@
 #include "DataModule_7zi.h"
 #include "commandrunner.h"
 #include "datagrid.h"
+#include "dialogs.h"
 #include "dockpanels.h"
+#include "gridselection.h"
+#include "tablemodel.h"
 #include "navigation.h"
 #include "servicepage.h"
 
@@ -104,6 +108,8 @@ EditCommands::EditCommands(vantrel::TDM_7zi &db, Navigation &navigation, DockPan
     const Item deleteTransponderServices{"TBXItem19", QStringLiteral("Удалить каналы"),
                                          &EditCommands::TBXItem19Click,
                                          QStringLiteral("Delete channels of the transponder")};
+    const Item moveServices{"MoveToItem", QStringLiteral("Переместить в…"), &EditCommands::MoveToItemClick,
+                            QStringLiteral("Move channels")};
 
     // Ctrl+Del of a grid runs its menu's delete item; the item shows the
     // key. The key belongs to the grid, so the item takes it only while
@@ -140,8 +146,15 @@ EditCommands::EditCommands(vantrel::TDM_7zi &db, Navigation &navigation, DockPan
     m_serviceMenu->addSeparator();
     addItem(m_serviceMenu, addService);
     QAction *deleteServiceItem = addItem(m_serviceMenu, deleteService);
-    for (ServicePage *page : {tvPage, radioPage})
+    m_moveServices = addItem(m_serviceMenu, moveServices);
+    // Ctrl+M belongs to the service grids, where the selection is.
+    m_moveServices->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    m_moveServices->setShortcutContext(Qt::WidgetShortcut);
+    m_moveServices->setShortcutVisibleInContextMenu(true);
+    for (ServicePage *page : {tvPage, radioPage}) {
         deleteItemOf(page->grid(), m_serviceMenu, deleteServiceItem);
+        page->grid()->addAction(m_moveServices);
+    }
 
     // Down on the last transponder row appends as the menu does; the
     // window keeps the record only once the user changed it.
@@ -224,6 +237,10 @@ void EditCommands::TBXItem2Click()
     Table &services = m_db.ServiceTable;
     if (!hasCurrent(services))
         return;
+    if (const DataGrid *grid = m_navigation.activeServiceGrid(); grid != nullptr && grid->selectedDataRows().size() > 1) {
+        m_db.DeleteServices(selectedCodes(*grid));
+        return;
+    }
     services.remove();
     // The delete rule left the favourites filtered to the deleted service.
     if (m_navigation.activePage() == Navigation::FavouritesPage)
@@ -282,6 +299,21 @@ void EditCommands::deleteServicesOfCurrent(const Table &owner, int codeField, co
     const DetachedControls detached(m_db);
     m_db.DeleteServicesWhere(link + ("=" + codeText(code)));
     showServicesAgain(ofTransponder);
+}
+
+void EditCommands::MoveToItemClick()
+{
+    DataGrid *grid = m_navigation.activeServiceGrid();
+    if (grid == nullptr || grid->tableModel()->table().isSorted())
+        return;
+    const std::vector<int> positions = selectedPositions(*grid);
+    if (positions.empty())
+        return;
+    const int count = grid->tableModel()->table().totalRecordCount();
+    const int position
+        = m_runner.dialogs().askPosition(positions.front(), count - static_cast<int>(positions.size()) + 1);
+    if (position > 0)
+        m_navigation.MoveSelectedToPosition(grid, position);
 }
 
 void EditCommands::TBXItem18Click()

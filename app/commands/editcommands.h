@@ -47,6 +47,8 @@ public:
     QMenu *favouriteGroupsMenu() const { return m_favouriteGroups; }
     // The "Clear LNB" button of the satellite panel.
     QAction *clearLnbItem() const { return m_clearLnb; }
+    // "Переместить в…" of the service menu.
+    QAction *moveServicesItem() const { return m_moveServices; }
 
     // The commands themselves, as the items run them inside the command
     // runner. Those that delete or clear do nothing without a current
@@ -62,8 +64,12 @@ public:
     // radio tab is active, posted and made current; the service view is set
     // again when its filter would hide the new record.
     void TBXItem12Click();
-    // "Удалить канал": the current service with its favourite entries.
+    // "Удалить канал": the current service with its favourite entries; on
+    // the TV or radio tab with several rows selected, all of them.
     void TBXItem2Click();
+    // "Переместить в…" (Ctrl+M): asks for a place and moves the selected
+    // services of the TV or radio tab there as one block.
+    void MoveToItemClick();
     // "Удалить транспондер": the current transponder and its services.
     void TBXItem5Click();
     // "Удалить спутник": the current satellite, its transponders and its
@@ -99,4 +105,5 @@ private:
     QMenu *m_serviceMenu = nullptr;
     QMenu *m_favouriteGroups = nullptr;
     QAction *m_clearLnb = nullptr;
+    QAction *m_moveServices = nullptr;
 };

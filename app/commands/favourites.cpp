@@ -1,6 +1,7 @@
 #include "favourites.h"
 
 #include <string>
+#include <vector>
 #include <utility>
 
 #include <QAction>
@@ -13,6 +14,7 @@
 #include "datagrid.h"
 #include "favouritespage.h"
 #include "fieldtext.h"
+#include "gridselection.h"
 #include "navigation.h"
 #include "tablemodel.h"
 
@@ -70,6 +72,7 @@ Favourites::Favourites(vantrel::TDM_7zi &db, vantrel::CFdu &doc, FavouritesPage 
     , m_db(db)
     , m_doc(doc)
     , m_page(page)
+    , m_navigation(navigation)
     , m_runner(runner)
 {
     navigation.setFavouriteFilter([this] { ApplyFavouriteFilter(); });
@@ -117,6 +120,11 @@ void Favourites::connectList(DataGrid *grid)
     grid->setDeleteAllowed(false);
     grid->setAppendOnDown(false);
     grid->setRowDragEnabled(true);
+    grid->setMultiSelect(true);
+    grid->setBlockDragEnabled(true);
+    connect(grid, &DataGrid::blockStepRequested, this, [this, grid](int step) {
+        m_runner.run(QStringLiteral("Move favourites"), [this, grid, step] { moveSelectedStep(grid, step); });
+    });
     grid->setDeleteCommand(
         [this] { m_runner.run(QStringLiteral("Delete favourite"), [this] { TBXItem6Click(); }); });
     connect(grid, &DataGrid::dataRowPressed, this, [this, grid](int row) {
@@ -140,11 +148,26 @@ void Favourites::attachGroupMenu(QMenu *menu)
     });
 }
 
+DataGrid *Favourites::serviceSelection() const
+{
+    DataGrid *grid = m_navigation.activeServiceGrid();
+    return grid != nullptr && grid->selectedDataRows().size() > 1 ? grid : nullptr;
+}
+
 void Favourites::TBXSubmenuItem2Popup(QMenu *menu)
 {
     menu->clear();
-    const RecordView service = m_db.ServiceTable.current();
-    const std::int32_t favIdx = service.isNull() ? 0 : service.asInt(SvcF::FavIdx);
+    // A group is offered while one of the services would join it: the
+    // groups all of them are in, as a mask.
+    std::uint32_t inAll = GroupBits;
+    if (const DataGrid *grid = serviceSelection(); grid != nullptr) {
+        for (const std::int32_t code : selectedCodes(*grid))
+            inAll &= static_cast<std::uint32_t>(m_db.ServiceTable.findByCode(code).asInt(SvcF::FavIdx));
+    } else {
+        const RecordView service = m_db.ServiceTable.current();
+        inAll = service.isNull() ? 0 : static_cast<std::uint32_t>(service.asInt(SvcF::FavIdx));
+    }
+    const auto favIdx = static_cast<std::int32_t>(inAll);
     const Table &groups = m_db.GroupFavTable;
     for (int row = 0; row < groups.recordCount(); ++row) {
         const RecordView group = groups.row(row);
@@ -155,7 +178,7 @@ void Favourites::TBXSubmenuItem2Popup(QMenu *menu)
         // A group the mask has no bit for could never take the service.
         item->setEnabled(holdsGroup(code) && !inGroup(favIdx, code));
         connect(item, &QAction::triggered, this, [this, code] {
-            m_runner.run(QStringLiteral("Add to favourite group"), [this, code] { GrFavItemClick(code); });
+            m_runner.run(QStringLiteral("Add to favourite group"), [this, code] { addSelectedToGroup(code); });
         });
     }
 }
@@ -201,11 +224,56 @@ void Favourites::GrFavItemClick(std::int32_t group)
     TableModel::postField(services, SvcF::FavIdx, intValue(mask));
 }
 
+void Favourites::addSelectedToGroup(std::int32_t group)
+{
+    DataGrid *grid = serviceSelection();
+    if (grid == nullptr) {
+        GrFavItemClick(group);
+        return;
+    }
+    Table &services = m_db.ServiceTable;
+    const std::vector<std::int32_t> codes = selectedCodes(*grid);
+    const std::int32_t current = services.current().isNull() ? -1 : services.asInt(SvcF::Code);
+    {
+        // The grids follow once, not at every service made current.
+        const SuspendedControls suspendedServices(services);
+        const SuspendedControls suspendedEntries(m_db.FavTable);
+        for (const std::int32_t code : codes) {
+            if (services.locate(code))
+                GrFavItemClick(group);
+        }
+        if (current >= 0)
+            services.locate(current);
+    }
+    selectCodes(*grid, codes);
+}
+
+DataGrid *Favourites::selectedList() const
+{
+    DataGrid *list = m_page->kindTabs()->currentIndex() == FavouritesPage::RadioKind ? m_page->radioGrid()
+                                                                                       : m_page->tvGrid();
+    return list->selectedDataRows().size() > 1 ? list : nullptr;
+}
+
 void Favourites::TBXItem6Click()
 {
     Table &favourites = m_db.FavTable;
     if (favourites.isEmpty() || favourites.currentRow() < 0)
         return;
+    if (const DataGrid *list = selectedList(); list != nullptr) {
+        // Read before the grid lets go of the table (its rows go with it).
+        const std::vector<std::int32_t> codes = selectedCodes(*list);
+        const SuspendedControls suspended(favourites);
+        for (const std::int32_t code : codes) {
+            if (!favourites.locate(code))
+                continue;
+            const std::int32_t group = favourites.asInt(FavF::GroupFav_Code);
+            if (holdsGroup(group))
+                --m_doc.FavCounts[static_cast<std::size_t>(group)];
+            favourites.remove();
+        }
+        return;
+    }
     const std::int32_t group = favourites.asInt(FavF::GroupFav_Code);
     if (holdsGroup(group))
         --m_doc.FavCounts[static_cast<std::size_t>(group)];
@@ -214,12 +282,50 @@ void Favourites::TBXItem6Click()
 
 void Favourites::UPItemClick()
 {
-    moveToNeighbour(-1);
+    if (DataGrid *list = selectedList(); list != nullptr)
+        moveSelectedStep(list, -1);
+    else
+        moveToNeighbour(-1);
 }
 
 void Favourites::DownItemClick()
 {
-    moveToNeighbour(1);
+    if (DataGrid *list = selectedList(); list != nullptr)
+        moveSelectedStep(list, 1);
+    else
+        moveToNeighbour(1);
+}
+
+void Favourites::moveSelectedStep(DataGrid *grid, int step)
+{
+    const QList<int> rows = grid->selectedDataRows();
+    if (rows.isEmpty())
+        return;
+    const int neighbour = step < 0 ? rows.constFirst() - 1 : rows.constLast() + 1;
+    if (neighbour < 0 || neighbour >= grid->model()->rowCount())
+        return;
+    moveSelectedBeside(grid, neighbour, step > 0);
+}
+
+void Favourites::moveSelectedBeside(DataGrid *grid, int row, bool below)
+{
+    Table &favourites = m_db.FavTable;
+    const RecordView target = favourites.row(row);
+    if (target.isNull())
+        return;
+    const std::vector<std::int32_t> codes = selectedCodes(*grid);
+    std::vector<int> services;
+    for (const std::int32_t code : codes) {
+        if (const int position = servicePositionOf(favourites.findByCode(code)); position > 0)
+            services.push_back(position);
+    }
+    // A sorted service table refuses the move; the entries still move. A
+    // target inside the block moves neither.
+    if (!favourites.moveRecordsBeside(selectedPositions(*grid), favourites.positionOf(target), below))
+        return;
+    m_db.ServiceTable.moveRecordsBeside(services, servicePositionOf(target), below);
+    Renumber();
+    selectCodes(*grid, codes);
 }
 
 void Favourites::moveToNeighbour(int step)
@@ -253,6 +359,12 @@ void Favourites::MoveDraggedEntry(DataGrid *grid, int row)
     const int targetEntry = favourites.positionOf(target);
     if (pressedEntry == 0 || targetEntry == 0 || targetEntry == pressedEntry)
         return;
+    // A plain press outside the selection selects that row alone, so
+    // several rows here are the block the press picked up.
+    if (grid->selectedDataRows().size() > 1) {
+        moveSelectedBeside(grid, row, targetEntry > pressedEntry);
+        return;
+    }
     moveEntryAndService(pressedEntry, targetEntry, pressedService, servicePositionOf(target),
                         targetEntry < pressedEntry ? Side::Before : Side::After);
     Renumber();

@@ -41,11 +41,14 @@ public:
                CommandRunner &runner, QWidget *window);
 
     // Makes menu list the groups each time it opens (TBXSubmenuItem2Popup);
-    // an item adds the current service to its group. Attaching a menu twice
-    // changes nothing. The menu must outlive this object or be destroyed first.
+    // an item adds the current service to its group, or the selected ones
+    // when several rows of the TV or radio grid are selected. Attaching a
+    // menu twice changes nothing. The menu must outlive this object or be
+    // destroyed first.
     void attachGroupMenu(QMenu *menu);
     // Refills menu: one item per group, first to last, captioned with its
-    // name, enabled while the current service is not in that group.
+    // name, enabled while the current service (one of the selected ones) is
+    // not in that group.
     void TBXSubmenuItem2Popup(QMenu *menu);
 
     // The entries of the current group of the kind shown: "ТВ" lists
@@ -58,9 +61,14 @@ public:
     // in the group (with no stray bits above the sixteen groups), or while
     // there is no current service.
     void GrFavItemClick(std::int32_t group);
-    // Deletes the current entry of the list (TBXItem6Click); the delete rule
-    // clears its bit in the service's FavIdx. The other entries keep their
-    // numbers. Nothing happens while the list is empty.
+    // GrFavItemClick for each selected service of the TV or radio grid, in
+    // the order of the rows; they stay selected, and the current service
+    // stays current.
+    void addSelectedToGroup(std::int32_t group);
+    // Deletes the current entry of the list (TBXItem6Click), or the selected
+    // ones when several rows are selected; the delete rule clears each one's
+    // bit in its service's FavIdx. The other entries keep their numbers.
+    // Nothing happens while the list is empty.
     void TBXItem6Click();
     // Moves the current entry above the one before it (UPItemClick) or
     // below the one after it (DownItemClick), and its service next to that
@@ -68,6 +76,13 @@ public:
     // end nothing moves. While the services are sorted they stay in place.
     void UPItemClick();
     void DownItemClick();
+    // Several selected entries of a list move as one block, in their stored
+    // order, with their services alongside, and stay selected: dropped on
+    // row, just above its entry (below false) or just below it; or one row
+    // up (step -1) or down (Ctrl+Up / Ctrl+Down, and Up and Down of the
+    // toolbar while several are selected). The list is renumbered.
+    void moveSelectedBeside(DataGrid *grid, int row, bool below);
+    void moveSelectedStep(DataGrid *grid, int step);
 
     // A press on a list's row remembers that entry and its service; the
     // release moves them (MoveDraggedEntry) above the entry released on and
@@ -87,8 +102,13 @@ private:
     };
 
     void connectList(DataGrid *grid);
+    // The grid whose selected services the group menu adds: the TV or
+    // radio grid with several rows selected; else null (the current service).
+    DataGrid *serviceSelection() const;
     void connectGroupGrid(DataGrid *grid);
     void moveToNeighbour(int step);
+    // The list of the kind shown, when several of its rows are selected.
+    DataGrid *selectedList() const;
     // Moves the entry at entryFrom next to the entry at entryTarget, and the
     // service at serviceFrom next to the service at serviceTarget (stored
     // positions; 0 for none), then refreshes both tables.
@@ -99,6 +119,7 @@ private:
     vantrel::TDM_7zi &m_db;
     vantrel::CFdu &m_doc;
     FavouritesPage *m_page;
+    Navigation &m_navigation;
     CommandRunner &m_runner;
     QList<QPointer<QMenu>> m_groupMenus;
     int m_pressedEntry = 0;

@@ -10,6 +10,7 @@
 #include "commandrunner.h"
 #include "datagrid.h"
 #include "dockpanels.h"
+#include "gridselection.h"
 #include "numberfield.h"
 #include "servicepage.h"
 #include "tablemodel.h"
@@ -69,6 +70,11 @@ Navigation::Navigation(vantrel::TDM_7zi &db, QTabWidget *pages, QAction *filterI
     connectGrid(panels.grid(DockPanels::Transponder), &Navigation::ApplyTransponderFilter);
     connectGrid(tvPage->grid(), nullptr);
     connectGrid(radioPage->grid(), nullptr);
+    for (DataGrid *grid : {tvPage->grid(), radioPage->grid()}) {
+        connect(grid, &DataGrid::blockStepRequested, this, [this, grid](int step) {
+            m_runner.run(QStringLiteral("Move records"), [this, grid, step] { MoveSelectedStep(grid, step); });
+        });
+    }
     connectNumberField(panels.satelliteNumber(), db.SatelliteTable);
     connectNumberField(panels.transponderNumber(), db.TrTable);
     connectNumberField(tvPage->numberField(), db.ServiceTable);
@@ -219,6 +225,61 @@ void Navigation::MoveDraggedRecord(DataGrid *grid, int row)
     const int target = table.positionOf(table.row(row));
     if (target == 0 || target == m_rememberedPosition || m_rememberedPosition == 0 || table.isSorted())
         return;
+    // A plain press on a row outside the selection selects that row alone,
+    // so several rows here are the block the press picked up.
+    if (grid->selectedDataRows().size() > 1) {
+        MoveSelectedBeside(grid, row, target > m_rememberedPosition);
+        return;
+    }
     table.moveRecord(m_rememberedPosition, target);
     table.refresh();
+}
+
+void Navigation::MoveSelectedBeside(DataGrid *grid, int row, bool below)
+{
+    moveSelected(grid, [row, below](vantrel::Table &table, const std::vector<int> &positions) {
+        return table.moveRecordsBeside(positions, table.positionOf(table.row(row)), below);
+    });
+}
+
+void Navigation::MoveSelectedStep(DataGrid *grid, int step)
+{
+    const QList<int> rows = grid->selectedDataRows();
+    if (rows.isEmpty())
+        return;
+    const int neighbour = step < 0 ? rows.constFirst() - 1 : rows.constLast() + 1;
+    if (neighbour < 0 || neighbour >= grid->model()->rowCount())
+        return;
+    MoveSelectedBeside(grid, neighbour, step > 0);
+}
+
+void Navigation::MoveSelectedToPosition(DataGrid *grid, int position)
+{
+    moveSelected(grid, [position](vantrel::Table &table, const std::vector<int> &positions) {
+        return table.moveRecords(positions, position);
+    });
+}
+
+void Navigation::moveSelected(DataGrid *grid,
+                              const std::function<bool(vantrel::Table &, const std::vector<int> &)> &move)
+{
+    vantrel::Table &table = grid->tableModel()->table();
+    const std::vector<int> positions = selectedPositions(*grid);
+    if (positions.empty() || table.isSorted())
+        return;
+    const std::vector<std::int32_t> codes = selectedCodes(*grid);
+    if (move(table, positions))
+        selectCodes(*grid, codes);
+}
+
+DataGrid *Navigation::activeServiceGrid() const
+{
+    switch (m_pages->currentIndex()) {
+    case TvPage:
+        return m_tvPage->grid();
+    case RadioPage:
+        return m_radioPage->grid();
+    default:
+        return nullptr;
+    }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <QObject>
 #include <QString>
@@ -63,10 +64,24 @@ public:
 
     // A press on a data row of a draggable grid remembers that record's
     // position; the release moves it to the position of the record released
-    // on (MoveDraggedRecord). Nothing moves during a sort.
+    // on (MoveDraggedRecord), or moves the selected rows when there are
+    // several (MoveSelectedBeside). Nothing moves during a sort.
     void rememberPressed(DataGrid *grid, int row);
     void MoveDraggedRecord(DataGrid *grid, int row);
     int rememberedPosition() const { return m_rememberedPosition; }
+
+    // The selected records of a service grid (the current one when only it
+    // is selected) move as one block, keeping their stored order, and stay
+    // selected: dropped on row, just above its record (below false) or just
+    // below it; one row up (step -1) or down (step 1), past the row before
+    // the first or after the last of them; or so that the first of them
+    // becomes the position-th record. Nothing moves during a sort or onto
+    // a row of the block.
+    void MoveSelectedBeside(DataGrid *grid, int row, bool below);
+    void MoveSelectedStep(DataGrid *grid, int step);
+    void MoveSelectedToPosition(DataGrid *grid, int position);
+    // The grid of the TV or radio tab while one of them is active, else null.
+    DataGrid *activeServiceGrid() const;
 
 signals:
     // A number typed into a field or a row dropped was dealt with, whether
@@ -76,6 +91,8 @@ signals:
 private:
     void connectGrid(DataGrid *grid, void (Navigation::*filter)());
     void connectNumberField(NumberField *field, vantrel::Table &table);
+    // Moves the block with move, then selects its records again.
+    void moveSelected(DataGrid *grid, const std::function<bool(vantrel::Table &, const std::vector<int> &)> &move);
 
     vantrel::TDM_7zi &m_db;
     QTabWidget *m_pages;

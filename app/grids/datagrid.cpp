@@ -314,6 +314,20 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if ((event->key() == Qt::Key_End || event->key() == Qt::Key_Home)
+        && event->modifiers() == (Qt::ShiftModifier | Qt::ControlModifier)
+        && selectionMode() == QAbstractItemView::ExtendedSelection && m_model != nullptr && m_model->rowCount() > 0
+        && state() != EditingState) {
+        selectToEnd(event->key() == Qt::Key_End);
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) && event->modifiers() == Qt::ControlModifier
+        && m_blockDrag && m_model != nullptr && state() != EditingState) {
+        emit blockStepRequested(event->key() == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Insert && event->modifiers() == Qt::NoModifier && m_appendOnInsert
         && m_model != nullptr && state() != EditingState) {
         emit appendRequested();
@@ -326,6 +340,56 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
 void DataGrid::setMultiSelect(bool enabled)
 {
     setSelectionMode(enabled ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void DataGrid::selectToEnd(bool last)
+{
+    // The view's own Ctrl moves leave the selection alone; here the rows
+    // from the current one to the end are selected, as in a spreadsheet.
+    const int from = std::max(currentIndex().row(), 0);
+    const int to = last ? m_model->rowCount() - 1 : 0;
+    const QModelIndex target = m_model->index(to, std::max(currentIndex().column(), 0));
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::NoUpdate);
+    selectionModel()->select(QItemSelection(m_model->index(std::min(from, to), 0),
+                                            m_model->index(std::max(from, to), m_model->columnCount() - 1)),
+                             QItemSelectionModel::ClearAndSelect);
+    scrollTo(target);
+}
+
+QList<int> DataGrid::selectedDataRows() const
+{
+    QList<int> rows;
+    if (m_model == nullptr)
+        return rows;
+    for (const QItemSelectionRange &range : selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.append(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    const int current = currentIndex().row();
+    if (rows.isEmpty() && current >= 0 && current < m_model->rowCount())
+        rows.append(current);
+    return rows;
+}
+
+void DataGrid::selectDataRows(const QList<int> &rows)
+{
+    if (m_model == nullptr)
+        return;
+    QItemSelection selection;
+    const int lastColumn = m_model->columnCount() - 1;
+    // Runs of neighbouring rows become one range each: a block of thousands
+    // is one range, not thousands.
+    for (qsizetype i = 0; i < rows.size();) {
+        qsizetype j = i;
+        while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+            ++j;
+        if (rows[i] >= 0 && rows[j] < m_model->rowCount())
+            selection.select(m_model->index(rows[i], 0), m_model->index(rows[j], lastColumn));
+        i = j + 1;
+    }
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
 void DataGrid::titleClick(int column)
@@ -376,16 +440,29 @@ int DataGrid::dataRowAt(const QPoint &position) const
 
 void DataGrid::mousePressEvent(QMouseEvent *event)
 {
-    QTableView::mousePressEvent(event);
     m_pressedRow = -1;
     m_dropRow = -1;
+    m_pressedInBlock = false;
     const int row = dataRowAt(event->position().toPoint());
+    // With Shift or Ctrl the press selects rows, and its release elsewhere
+    // extends that selection: only a plain press picks rows up.
+    const bool picksUp = row >= 0 && event->button() == Qt::LeftButton && m_rowDrag
+                         && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) == 0;
+    if (picksUp && m_blockDrag && selectionModel()->isRowSelected(row) && selectedDataRows().size() > 1) {
+        // The view would select the pressed row alone; the selection stays
+        // until the release tells a drag from a click.
+        m_pressedInBlock = true;
+        m_pressedRow = row;
+        selectionModel()->setCurrentIndex(m_model->index(row, std::max(currentIndex().column(), 0)),
+                                          QItemSelectionModel::NoUpdate);
+        emit dataRowPressed(row);
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
     if (row < 0)
         return;
-    // With Shift or Ctrl the press selects rows, and its release elsewhere
-    // extends that selection: only a plain press picks a row up.
-    if (event->button() == Qt::LeftButton && m_rowDrag
-        && (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) == 0)
+    if (picksUp)
         m_pressedRow = row;
     emit dataRowPressed(row);
 }
@@ -413,10 +490,17 @@ void DataGrid::mouseMoveEvent(QMouseEvent *event)
 
 void DataGrid::mouseReleaseEvent(QMouseEvent *event)
 {
-    QTableView::mouseReleaseEvent(event);
+    const bool block = std::exchange(m_pressedInBlock, false);
+    if (!block)
+        QTableView::mouseReleaseEvent(event);
     const int pressed = std::exchange(m_pressedRow, -1);
     if (std::exchange(m_dropRow, -1) >= 0)
         viewport()->update();
+    if (block && dataRowAt(event->position().toPoint()) == pressed) {
+        // A click on one of the selected rows: that row alone, as anywhere else.
+        selectDataRows({pressed});
+        return;
+    }
     // Shift or Ctrl held at the end turned the drag into a selection.
     if (pressed < 0 || event->button() != Qt::LeftButton
         || (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) != 0)
@@ -436,7 +520,7 @@ void DataGrid::paintEvent(QPaintEvent *event)
 {
     QTableView::paintEvent(event);
     if (m_pressedRow < 0 || m_dropRow < 0 || m_dropRow == m_pressedRow || m_model == nullptr
-        || m_model->table().isSorted())
+        || m_model->table().isSorted() || (m_pressedInBlock && selectionModel()->isRowSelected(m_dropRow)))
         return;
     // The row lands above its target when it moves up, below it when down.
     const int top = rowViewportPosition(m_dropRow);

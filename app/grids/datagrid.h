@@ -49,6 +49,15 @@ public:
     void setRowDragEnabled(bool enabled) { m_rowDrag = enabled; }
     // Several rows can be selected (Ctrl and Shift clicks).
     void setMultiSelect(bool enabled);
+    // Several selected rows move as one block: a plain press on one of them
+    // keeps them selected, so the release reports a drag of them all (a
+    // release on the row pressed selects that row alone, as a click does),
+    // and Ctrl+Up / Ctrl+Down ask for a move of one row (blockStepRequested).
+    void setBlockDragEnabled(bool enabled) { m_blockDrag = enabled; }
+    // The selected rows, ascending; the current row when none is selected.
+    QList<int> selectedDataRows() const;
+    // Selects these rows and no other; the current row stays.
+    void selectDataRows(const QList<int> &rows);
     // The grid's context menu (not owned; a child of the window).
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
     // What Ctrl+Del runs instead of the grid's own confirmed deletion (the
@@ -98,6 +107,8 @@ signals:
     void appendRequested();
     // A value typed into a cell was refused; reason says why.
     void editRefused(const QString &reason);
+    // Ctrl+Up (step -1) or Ctrl+Down (step 1) in a grid that drags blocks.
+    void blockStepRequested(int step);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -117,6 +128,9 @@ protected slots:
 
 private:
     void showRefusal(const QString &reason);
+    // Shift+Ctrl+End (last) or Shift+Ctrl+Home: the rows from the current
+    // one to the last or first selected, that row made current.
+    void selectToEnd(bool last);
 
     void applyDefaultWidths();
     void showArrangedWidths();
@@ -132,6 +146,8 @@ private:
     QList<int> m_marked;
     bool m_titleSort = false;
     bool m_rowDrag = false;
+    bool m_blockDrag = false;
+    bool m_pressedInBlock = false;  // the press picked up several selected rows
     bool m_appendOnDown = false;
     bool m_appendOnInsert = false;
     QMenu *m_contextMenu = nullptr;

@@ -34,4 +34,7 @@ public:
     virtual QString listFileName(const QString &folder) = 0;
     virtual QString exportFileName(const QString &folder) = 0;
     virtual void showAbout() = 0;
+    // "Переместить в…": asks for a place from 1 to maximum, value offered
+    // first; 0 when cancelled.
+    virtual int askPosition(int value, int maximum) = 0;
 };

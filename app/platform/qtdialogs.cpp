@@ -1,7 +1,10 @@
 #include "qtdialogs.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace
@@ -110,4 +113,13 @@ void QtDialogs::showAbout()
                                       "Opens, edits and writes back the channel list (.fdu) "
                                       "of the 7R0 satellite receivers.")
                            .arg(QApplication::applicationVersion()));
+}
+
+int QtDialogs::askPosition(int value, int maximum)
+{
+    bool ok = false;
+    // The spin box takes digits only and keeps to 1..maximum.
+    const int position = QInputDialog::getInt(m_parent, QStringLiteral("Переместить в…"), QStringLiteral("Position:"),
+                                              std::clamp(value, 1, std::max(maximum, 1)), 1, std::max(maximum, 1), 1, &ok);
+    return ok ? position : 0;
 }

@@ -23,6 +23,7 @@ public:
     QString listFileName(const QString &folder) override;
     QString exportFileName(const QString &folder) override;
     void showAbout() override;
+    int askPosition(int value, int maximum) override;
 
     // The box a message or error is shown in. A text longer than a screen
     // holds (an applied list with thousands of lines not found) shows its

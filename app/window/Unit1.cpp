@@ -269,8 +269,8 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
     for (const Binding &b : {Binding{m_panels->grid(DockPanels::Satellite), satellites, true, true, true},
                              Binding{m_panels->grid(DockPanels::Lnb), lnbs, false, false, false},
                              Binding{m_panels->grid(DockPanels::Transponder), transponders, true, true, true},
-                             Binding{m_tvPage->grid(), services, true, true, false},
-                             Binding{m_radioPage->grid(), services, true, true, false},
+                             Binding{m_tvPage->grid(), services, true, true, true},
+                             Binding{m_radioPage->grid(), services, true, true, true},
                              Binding{m_favouritesPage->groupGrid(), groups, false, false, false},
                              Binding{m_favouritesPage->tvGrid(), favourites, false, false, false},
                              Binding{m_favouritesPage->radioGrid(), favourites, false, false, false},
@@ -282,6 +282,10 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
         b.grid->setMultiSelect(b.multiSelect);
         b.grid->bindModel(b.model);
     }
+    // Channels are sorted by hand in blocks; satellites and transponders
+    // are selected in several rows but move one at a time.
+    m_tvPage->grid()->setBlockDragEnabled(true);
+    m_radioPage->grid()->setBlockDragEnabled(true);
     {
         DataGrid *timerGrid = m_timerPage->grid();
         timerGrid->setItemDelegateForColumn(timers->columnOfField(u"alarmType"),

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -340,16 +341,20 @@ TEST_F(RecordRules, DeleteServicesWhereRemovesExactlyTheMatchesAndKeepsTheFilter
 }
 
 // Mass deletion takes a shorter way than deleting the services one by one
-// through their rule; both must leave the same tables and filters.
+// through their rule; both must leave the same tables and filters, whether
+// the services are named by a filter or by their Codes (the rows selected).
 TEST(RecordRulesMassDelete, DeleteServicesWhereLeavesWhatOneByOneDeletionsLeave)
 {
     struct Case
     {
         const char *sort;  // of the services while deleting
-        const char *where;
+        const char *where;  // empty: the services codes names, in that order
+        std::vector<std::int32_t> codes = {};
     };
-    for (const Case c : {Case{"", "TpIdx=7"}, Case{"Name", "TpIdx=7"}, Case{"", "TpIdx=99"}, Case{"", "SatIdx=1"}}) {
-        SCOPED_TRACE(std::string(c.sort) + " / " + c.where);
+    const Case cases[] = {{"", "TpIdx=7"}, {"Name", "TpIdx=7"}, {"", "TpIdx=99"}, {"", "SatIdx=1"},
+                          {"", "", {8, 2, 99, 5}}, {"Name", "", {0, 11}}, {"", "", {}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.sort) + " / " + c.where + " / " + ::testing::PrintToString(c.codes));
         RecordingDisplay displays[2];
         TDM_7zi bulk{&displays[0]};
         TDM_7zi single{&displays[1]};
@@ -373,12 +378,22 @@ TEST(RecordRulesMassDelete, DeleteServicesWhereLeavesWhatOneByOneDeletionsLeave)
             db->ServiceTable.setSort(c.sort, false);
         }
 
-        bulk.DeleteServicesWhere(c.where);
-        single.DetachControls();
-        single.ServiceTable.setFilter(c.where);
-        for (single.ServiceTable.first(); !single.ServiceTable.eof();)
-            single.ServiceTable.remove();
-        single.AttachControls();
+        if (*c.where != '\0') {
+            bulk.DeleteServicesWhere(c.where);
+            single.DetachControls();
+            single.ServiceTable.setFilter(c.where);
+            for (single.ServiceTable.first(); !single.ServiceTable.eof();)
+                single.ServiceTable.remove();
+            single.AttachControls();
+        } else {
+            // Codes 0..11 name services; 99 names none.
+            const auto named = std::count_if(c.codes.begin(), c.codes.end(), [](std::int32_t code) { return code < 12; });
+            EXPECT_EQ(bulk.DeleteServices(c.codes), named);
+            for (const std::int32_t code : c.codes) {
+                if (single.ServiceTable.locate(code))
+                    single.ServiceTable.remove();
+            }
+        }
 
         for (Table TDM_7zi::*table : {&TDM_7zi::ServiceTable, &TDM_7zi::FavTable}) {
             const Table &a = bulk.*table;

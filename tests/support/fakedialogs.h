@@ -21,6 +21,7 @@ public:
     std::deque<QString> saveNames;
     std::deque<QString> listNames;
     std::deque<QString> exportNames;
+    std::deque<int> positions;  // answers of askPosition
     int aboutShown = 0;
 
     void showMessage(const QString &text) override { messages << text; }
@@ -40,6 +41,7 @@ public:
     QString listFileName(const QString &) override { return take(listNames, QString()); }
     QString exportFileName(const QString &) override { return take(exportNames, QString()); }
     void showAbout() override { ++aboutShown; }
+    int askPosition(int, int) override { return take(positions, 0); }
 
 private:
     template<typename T>

@@ -182,5 +182,58 @@ TEST(TableMove, BlocksKeepTheirOrderAndTheChangeTakesThemBack)
     EXPECT_FALSE(t->moveRecords({1, 2}, 5));
 }
 
+// A block dropped on a record lands just above it when the target lies
+// before the block's first record and just below it otherwise, and a block
+// of one record lands where a single drag puts it.
+TEST(TableMove, ABlockDroppedOnARecordLandsBesideIt)
+{
+    struct Case
+    {
+        std::vector<int> positions;
+        int target;
+        bool below;
+        std::vector<std::int32_t> stored;  // codes afterwards; records 0..4 at positions 1..5
+    };
+    const Case cases[] = {
+        {{2, 3}, 5, true, {0, 3, 4, 1, 2}},  // down to the end
+        {{4, 5}, 1, false, {3, 4, 0, 1, 2}},  // up to the front
+        {{2, 4}, 3, true, {0, 2, 1, 3, 4}},  // a target between the block's records
+        {{2, 4}, 3, false, {0, 1, 3, 2, 4}},
+        {{1, 5}, 3, false, {1, 0, 4, 2, 3}},
+        {{2, 3}, 3, true, {0, 1, 2, 3, 4}},  // onto the block itself: nothing moves
+        {{2, 3}, 1, false, {1, 2, 0, 3, 4}},
+        {{2, 3}, 4, false, {0, 1, 2, 3, 4}},  // already just above its target
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.positions) + " beside " + std::to_string(c.target));
+        auto t = makeTrTable();
+        for (int i = 0; i < 5; ++i)
+            addTr(*t, "r");
+        const std::vector<std::int32_t> before = storedCodes(*t);
+        EXPECT_EQ(t->moveRecordsBeside(c.positions, c.target, c.below), c.stored != before);
+        EXPECT_EQ(storedCodes(*t), c.stored);
+    }
+    for (int from = 1; from <= 5; ++from) {
+        for (int to = 1; to <= 5; ++to) {
+            auto single = makeTrTable();
+            auto block = makeTrTable();
+            for (int i = 0; i < 5; ++i) {
+                addTr(*single, "r");
+                addTr(*block, "r");
+            }
+            single->moveRecord(from, to);
+            block->moveRecordsBeside({from}, to, to > from);
+            EXPECT_EQ(storedCodes(*block), storedCodes(*single)) << from << " onto " << to;
+        }
+    }
+    auto t = makeTrTable();
+    addTr(*t, "r");
+    addTr(*t, "r");
+    EXPECT_FALSE(t->moveRecordsBeside({1}, 3, true));
+    EXPECT_FALSE(t->moveRecordsBeside({1}, 0, false));
+    t->setSort("Name", false);
+    EXPECT_FALSE(t->moveRecordsBeside({1}, 2, true));
+}
+
 }  // namespace
 }  // namespace vantrel::test
