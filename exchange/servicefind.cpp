@@ -95,4 +95,34 @@ bool ServiceFind::matches(const RecordView &service) const
     return nameHolds(service.asText(SvcF::Name));
 }
 
+int nextHit(const Table &services, const ServiceFind &find, int from, int step, bool inclusive)
+{
+    const int rows = services.recordCount();
+    if (rows == 0 || find.isEmpty())
+        return -1;
+    step = step < 0 ? -1 : 1;
+    from = std::clamp(from, 0, rows - 1);
+    int row = inclusive ? from : (from + step + rows) % rows;
+    for (int seen = 0; seen < rows; ++seen) {
+        if (find.matches(services.row(row)))
+            return row;
+        row = (row + step + rows) % rows;
+    }
+    return -1;
+}
+
+HitCount countHits(const Table &services, const ServiceFind &find, int row)
+{
+    HitCount count;
+    if (find.isEmpty())
+        return count;
+    for (int r = 0; r < services.recordCount(); ++r) {
+        if (find.matches(services.row(r))) {
+            ++count.total;
+            count.before += r < row ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 }  // namespace vantrel

@@ -43,4 +43,19 @@ private:
     std::unordered_set<std::int32_t> m_keyCodes;  // services of the key typed
 };
 
+// Where a search leads without narrowing the view: the row of the next
+// (step 1) or previous (step -1) service of services' view that find
+// matches, counted from row `from` itself when inclusive, else from the
+// row after (before) it; past the last row it goes on at the first, and
+// the other way round. -1 when the view holds no hit.
+int nextHit(const Table &services, const ServiceFind &find, int from, int step, bool inclusive);
+// How many services of the view find matches, and how many of them come
+// before row (so row's hit is number before + 1).
+struct HitCount
+{
+    int total = 0;
+    int before = 0;
+};
+HitCount countHits(const Table &services, const ServiceFind &find, int row);
+
 }  // namespace vantrel

@@ -1,9 +1,22 @@
 #include "servicesearch.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "DataModule_7zi.h"
 #include "servicefind.h"
+
+namespace
+{
+
+std::shared_ptr<const vantrel::ServiceFind> findOf(const vantrel::TDM_7zi &db, const QString &text)
+{
+    const QByteArray typed = text.toUtf8();
+    return std::make_shared<const vantrel::ServiceFind>(
+        db, std::string_view(typed.constData(), static_cast<std::size_t>(typed.size())));
+}
+
+}  // namespace
 
 ServiceSearch::ServiceSearch(vantrel::TDM_7zi &db, QObject *parent)
     : QObject(parent)
@@ -11,19 +24,44 @@ ServiceSearch::ServiceSearch(vantrel::TDM_7zi &db, QObject *parent)
 {
 }
 
-void ServiceSearch::search(const QString &text)
+void ServiceSearch::search(const QString &text, bool goTo)
 {
     m_text = text;
+    m_goTo = goTo;
     vantrel::Table &services = m_db.ServiceTable;
-    const QByteArray typed = text.toUtf8();
-    auto find = std::make_shared<const vantrel::ServiceFind>(m_db, std::string_view(typed.constData(),
-                                                                                     static_cast<std::size_t>(typed.size())));
-    if (find->isEmpty()) {
+    const auto find = findOf(m_db, text);
+    if (find->isEmpty() || goTo) {
         if (services.isNarrowed())
             services.setNarrowing(nullptr);
+    }
+    if (find->isEmpty()) {
         emit status(QString());
+        return;
+    }
+    if (goTo) {
+        goToHit(*find, 1, true);
         return;
     }
     services.setNarrowing([find](const vantrel::RecordView &service) { return find->matches(service); });
     emit status(QStringLiteral("%1 of %2").arg(services.recordCount()).arg(services.recordCountWithoutNarrowing()));
+}
+
+void ServiceSearch::step(int direction)
+{
+    const auto find = findOf(m_db, m_text);
+    if (!find->isEmpty())
+        goToHit(*find, direction, false);
+}
+
+void ServiceSearch::goToHit(const vantrel::ServiceFind &find, int direction, bool inclusive)
+{
+    vantrel::Table &services = m_db.ServiceTable;
+    const int row = vantrel::nextHit(services, find, std::max(services.currentRow(), 0), direction, inclusive);
+    if (row < 0) {
+        emit status(QStringLiteral("No hit"));
+        return;
+    }
+    services.setCurrentRow(row);
+    const vantrel::HitCount count = vantrel::countHits(services, find, row);
+    emit status(QStringLiteral("Hit %1 of %2").arg(count.before + 1).arg(count.total));
 }

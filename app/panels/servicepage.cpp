@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include <QAction>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,14 @@ ServicePage::ServicePage(const QString &gridName, const QString &numberFieldName
     m_find->installEventFilter(this);
     m_findBar->addWidget(new QLabel(QStringLiteral(" Найти "), m_findBar));
     m_findBar->addWidget(m_find);
+    m_goTo = m_findBar->addAction(QStringLiteral("go to"));
+    m_goTo->setObjectName(gridName + QStringLiteral("GoTo"));
+    m_goTo->setCheckable(true);
+    m_goTo->setToolTip(QStringLiteral("Go to the hits one by one (F3, Shift+F3) instead of showing only them"));
+    if (QWidget *button = m_findBar->widgetForAction(m_goTo); button != nullptr) {
+        button->setObjectName(m_goTo->objectName());
+        button->setAccessibleName(m_goTo->text());
+    }
     m_flagsBar = new QToolBar(this);
     m_flagsBar->setObjectName(gridName + QStringLiteral("FlagsBar"));
     m_grid = new DataGrid(gridName, this);

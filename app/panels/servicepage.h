@@ -5,6 +5,7 @@
 class CommandRunner;
 class DataGrid;
 class NumberField;
+class QAction;
 class QLineEdit;
 class QToolBar;
 class TableModel;
@@ -31,6 +32,9 @@ public:
     NumberField *numberField() const { return m_number; }
     // The search over the page's services (Ctrl+F); Esc in it empties it.
     QLineEdit *findField() const { return m_find; }
+    // "go to": the search moves to its hits (F3, Shift+F3) instead of
+    // narrowing the page to them.
+    QAction *goToItem() const { return m_goTo; }
 
     // Puts the controls bound to the current service on the toolbar.
     void bind(vantrel::TDM_7zi &db, TableModel *services, CommandRunner *runner);
@@ -44,5 +48,6 @@ private:
     QToolBar *m_findBar;
     NumberField *m_number;
     QLineEdit *m_find;
+    QAction *m_goTo;
     DataGrid *m_grid;
 };

@@ -1,7 +1,9 @@
 #include "Unit1.h"
 
 #include <algorithm>
+#include <utility>
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -312,11 +314,13 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
             statusBar()->showMessage(text);
     });
     for (ServicePage *page : {m_tvPage, m_radioPage}) {
-        connect(page->findField(), &QLineEdit::textChanged, this, [this, page](const QString &text) {
+        const auto searchAgain = [this, page] {
             // What was typed into a cell belongs to the list before it narrows.
             if (m_pages->currentWidget() == page && commitOpenEdits())
-                m_search->search(text);
-        });
+                applyPageSearch();
+        };
+        connect(page->findField(), &QLineEdit::textChanged, this, searchAgain);
+        connect(page->goToItem(), &QAction::toggled, this, searchAgain);
     }
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { applyPageSearch(); });
     auto *find = new QShortcut(QKeySequence::Find, this);
@@ -326,6 +330,13 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
             page->findField()->selectAll();
         }
     });
+    for (const auto &[keys, direction] : {std::pair{QKeySequence::FindNext, 1}, {QKeySequence::FindPrevious, -1}}) {
+        auto *step = new QShortcut(keys, this);
+        connect(step, &QShortcut::activated, this, [this, direction] {
+            if (qobject_cast<ServicePage *>(m_pages->currentWidget()) != nullptr && commitOpenEdits())
+                m_search->step(direction);
+        });
+    }
     // Undo, redo and a move leave the record current, so no rule shows it
     // again: the number fields and weekday boxes read it anew.
     const auto showCurrentRecords = [this] { m_display->showCurrentRecords(*m_db); };
@@ -461,7 +472,10 @@ void TfrmMain::applyPageSearch()
     if (m_search == nullptr)
         return;
     const auto *page = qobject_cast<ServicePage *>(m_pages->currentWidget());
-    m_search->search(page != nullptr ? page->findField()->text() : QString());
+    if (page == nullptr)
+        m_search->search(QString());
+    else
+        m_search->search(page->findField()->text(), page->goToItem()->isChecked());
 }
 
 void TfrmMain::PageControl1Change()

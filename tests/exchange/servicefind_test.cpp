@@ -68,4 +68,36 @@ TEST_F(Find, NamesNumbersAndKeys)
     EXPECT_FALSE(ServiceFind(db, "x").isEmpty());
 }
 
+// Going from hit to hit without narrowing: forward and back, from the row
+// itself or past it, round the ends of the view, and counted.
+TEST_F(Find, HitsAreReachedInTurnRoundTheView)
+{
+    build(Channels{
+        {{"Hot Bird", 13.0}},
+        {{0, 318, 12400, 10992}},
+        {{"Sport 1", 0, 1}, {"News", 0, 2}, {"Sport 2", 0, 3}, {"Music", 0, 4}, {"Sport 3", 0, 5}},
+    });
+    const ServiceFind sport(db, "sport");
+    const Table &services = db.ServiceTable;
+    const struct
+    {
+        int from;
+        int step;
+        bool inclusive;
+        int row;
+    } cases[] = {
+        {0, 1, true, 0}, {0, 1, false, 2}, {2, 1, false, 4}, {4, 1, false, 0},  // round past the end
+        {1, 1, true, 2}, {0, -1, false, 4}, {3, -1, true, 2}, {2, -1, false, 0}, {9, 1, true, 4},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(nextHit(services, sport, c.from, c.step, c.inclusive), c.row) << c.from << ' ' << c.step;
+    EXPECT_EQ(nextHit(services, ServiceFind(db, "none"), 0, 1, true), -1);
+    EXPECT_EQ(nextHit(services, ServiceFind(db, ""), 0, 1, true), -1);
+    const HitCount third = countHits(services, sport, 4);
+    EXPECT_EQ(third.total, 3);
+    EXPECT_EQ(third.before, 2);
+    db.ServiceTable.setFilter("SvcId=2");
+    EXPECT_EQ(nextHit(services, sport, 0, 1, true), -1);  // only what the view shows
+}
+
 }  // namespace

@@ -94,6 +94,55 @@ private slots:
         QVERIFY(editor.dialogs.errors.isEmpty());
     }
 
+    // "go to" keeps the page whole: typing makes the first hit current, F3
+    // and Shift+F3 go from hit to hit round the ends; unchecked, the same
+    // text narrows the page.
+    void goToModeMovesFromHitToHit()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        editor.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.window.get()));
+        editor.openSampleCopy();
+        const vantrel::Table &services = editor.db->ServiceTable;
+        ServicePage *page = editor.window->tvPage();
+        DataGrid *tv = page->grid();
+        const int all = tv->model()->rowCount();
+        const auto currentName = [&services] {
+            return QString::fromStdString(vantrel::cp1251ToUtf8(services.asText(SvcF::Name)));
+        };
+        auto *goTo = page->findChild<QWidget *>(QStringLiteral("SVC_TVGridEhGoTo"));
+        QVERIFY(goTo != nullptr);
+        QTest::mouseClick(goTo, Qt::LeftButton);
+        QVERIFY(page->goToItem()->isChecked());
+
+        clickRow(tv, 0);
+        page->findField()->setFocus();
+        typeText(page->findField(), QStringLiteral("матч"));
+        QCOMPARE(tv->model()->rowCount(), all);
+        QVERIFY2(currentName().contains(QStringLiteral("МАТЧ"), Qt::CaseInsensitive), qPrintable(currentName()));
+        const QString status = editor.window->statusBar()->currentMessage();
+        QVERIFY2(status.startsWith(QStringLiteral("Hit 1 of ")), qPrintable(status));
+        const int hits = status.section(u' ', 3).toInt();
+        QVERIFY(hits > 1);
+        const int first = services.currentRow();
+
+        QTest::keyClick(page->findField(), Qt::Key_F3);
+        QVERIFY(services.currentRow() > first);
+        QCOMPARE(editor.window->statusBar()->currentMessage(), QStringLiteral("Hit 2 of %1").arg(hits));
+        QTest::keyClick(tv, Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(services.currentRow(), first);
+        QTest::keyClick(tv, Qt::Key_F3, Qt::ShiftModifier);  // round to the last hit
+        QCOMPARE(editor.window->statusBar()->currentMessage(), QStringLiteral("Hit %1 of %1").arg(hits));
+        QVERIFY(currentName().contains(QStringLiteral("МАТЧ"), Qt::CaseInsensitive));
+        QCOMPARE(tv->currentIndex().row(), services.currentRow());
+
+        QTest::mouseClick(goTo, Qt::LeftButton);
+        QCOMPARE(tv->model()->rowCount(), hits);
+        QVERIFY(editor.dialogs.errors.isEmpty());
+    }
+
     // A copy of the sample with two services stored twice: the second and
     // third TV services carry the first's transponder and service id.
     void duplicatesAreListedRemovedAndUndone()
