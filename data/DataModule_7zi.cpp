@@ -195,6 +195,10 @@ void TDM_7zi::ClearFilters()
 void TDM_7zi::deleteWhere(Table &table, std::string_view expression)
 {
     DetachControls();
+    // A search typed over the services must not keep some of them from a
+    // deletion that names them all: they would stay, pointing at a
+    // satellite or transponder that is gone.
+    table.pauseNarrowing();
     try {
         table.setFilter(expression);
         if (&table == &ServiceTable) {
@@ -207,9 +211,11 @@ void TDM_7zi::deleteWhere(Table &table, std::string_view expression)
                 table.remove();
         }
     } catch (...) {
+        table.resumeNarrowing();
         AttachControls();
         throw;
     }
+    table.resumeNarrowing();
     AttachControls();
 }
 

@@ -301,6 +301,13 @@ public:
     // stays current when it passes.
     void setNarrowing(std::function<bool(const RecordView &)> keep);
     bool isNarrowed() const;
+    // A bulk operation that must reach every record its filter passes
+    // (deleting the services of a satellite while a search narrows the
+    // services) pauses the narrowing while it runs: the view ignores it
+    // until resumeNarrowing puts it back. Not nested; a narrowing set
+    // meanwhile replaces the paused one.
+    void pauseNarrowing();
+    void resumeNarrowing();
     // The rows the view would have without the narrowing.
     int recordCountWithoutNarrowing() const;
 
@@ -432,6 +439,9 @@ public:
 
 private:
     RecordView postAppended();
+    // Takes test as the narrowing and rebuilds the view, keeping the current
+    // record current where it stays visible.
+    void narrowWith(std::function<bool(const std::byte *)> test);
 
     // The setters' direct path: the slot of a field that takes a value of
     // this kind as it is, while a record is pending; null otherwise (no

@@ -56,6 +56,8 @@ struct Table::Impl
 
     std::string filterText;
     TableFilter filter;
+    // The narrowing while a bulk operation has paused it (filter holds none then).
+    std::function<bool(const std::byte *)> pausedNarrowing;
     std::string sortText;
     bool descending = false;
     std::optional<TableSort> sorter;

@@ -1,6 +1,7 @@
 // Stored positions, the view of visible rows, filter, sort and record moves.
 
 #include <algorithm>
+#include <utility>
 
 #include "tableimpl.h"
 
@@ -244,6 +245,26 @@ void Table::setNarrowing(std::function<bool(const RecordView &)> keep)
     std::function<bool(const std::byte *)> test;
     if (keep)
         test = [this, keep = std::move(keep)](const std::byte *data) { return keep(RecordView(this, data)); };
+    d->pausedNarrowing = nullptr;
+    narrowWith(std::move(test));
+}
+
+void Table::pauseNarrowing()
+{
+    if (!d->filter.narrowing())
+        return;
+    d->pausedNarrowing = d->filter.narrowing();
+    narrowWith(nullptr);
+}
+
+void Table::resumeNarrowing()
+{
+    if (d->pausedNarrowing)
+        narrowWith(std::exchange(d->pausedNarrowing, nullptr));
+}
+
+void Table::narrowWith(std::function<bool(const std::byte *)> test)
+{
     if (!d->options.filtered) {
         d->filter.setNarrowing(std::move(test));
         return;

@@ -536,9 +536,13 @@ void DataGrid::contextMenuEvent(QContextMenuEvent *event)
         QTableView::contextMenuEvent(event);
         return;
     }
-    // The menu acts on the record under the pointer, as a click there would.
+    // The menu acts on the record under the pointer, as a click there would;
+    // on a row of several selected ones it acts on all of them, which stay
+    // selected.
     const QModelIndex index = indexAt(viewport()->mapFromGlobal(event->globalPos()));
-    if (index.isValid())
+    if (index.isValid() && selectionModel()->isRowSelected(index.row()) && selectedDataRows().size() > 1)
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    else if (index.isValid())
         setCurrentIndex(index);
     m_contextMenu->popup(event->globalPos());
     event->accept();

@@ -340,6 +340,26 @@ TEST_F(RecordRules, DeleteServicesWhereRemovesExactlyTheMatchesAndKeepsTheFilter
     EXPECT_EQ(db.ServiceTable.totalRecordCount(), 2);
 }
 
+// A search narrowing the services while a satellite's services are deleted:
+// every one of them goes, not only those the search shows, and the search
+// is still there afterwards.
+TEST_F(RecordRules, DeleteServicesWhereReachesServicesASearchHides)
+{
+    for (const char *name : {"Sport", "News", "Sport 2"}) {
+        addService(1, 7);
+        db.ServiceTable.edit();
+        db.ServiceTable.setText(SvcF::Name, name);
+        db.ServiceTable.post();
+    }
+    addService(1, 3);
+    db.ServiceTable.setNarrowing([](const RecordView &s) { return s.asText(SvcF::Name).starts_with("Sport"); });
+    db.DeleteServicesWhere("TpIdx=7");
+    EXPECT_EQ(db.ServiceTable.totalRecordCount(), 1);
+    EXPECT_TRUE(db.ServiceTable.isNarrowed());
+    db.ServiceTable.setFilter("");
+    EXPECT_EQ(db.ServiceTable.recordCount(), 0);  // the one left is no Sport
+}
+
 // Mass deletion takes a shorter way than deleting the services one by one
 // through their rule; both must leave the same tables and filters, whether
 // the services are named by a filter or by their Codes (the rows selected).

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QMenu>
 
@@ -251,7 +252,17 @@ private slots:
         selectRows(tv, 0, {1, 4});
         const QList<int> block = selectedCodesOf(tv);
         QVERIFY(favouriteEntriesOf(db, block) > 0);
-        QTest::keyClick(tv, Qt::Key_Delete, Qt::ControlModifier);
+        // A right click on one of them opens the menu for all of them.
+        QWidget *viewport = tv->viewport();
+        const QPoint at = rowCentre(tv, 1);
+        QTest::mouseClick(viewport, Qt::RightButton, Qt::NoModifier, at);
+        QContextMenuEvent request(QContextMenuEvent::Mouse, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &request);
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu != nullptr);
+        QCOMPARE(tv->selectedDataRows(), (QList<int>{0, 1, 4}));
+        QAction *deleteItem = editor.window->findChild<QAction *>(QStringLiteral("TBXItem2"));
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(deleteItem).center());
         QVERIFY(editor.dialogs.errors.isEmpty());
         QCOMPARE(db.ServiceTable.totalRecordCount(), count - 3);
         for (const int code : block)

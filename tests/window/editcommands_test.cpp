@@ -158,7 +158,8 @@ private slots:
         const QStringList service{QStringLiteral("TBXSubmenuItem2:Добавить в группу фаворитов:"),
                                   QStringLiteral("-"),
                                   QStringLiteral("TBXItem12:Добавить канал:"),
-                                  QStringLiteral("TBXItem2:Удалить канал:Ctrl+Del")};
+                                  QStringLiteral("TBXItem2:Удалить канал:Ctrl+Del"),
+                                  QStringLiteral("MoveToItem:Переместить в…:Ctrl+M")};
         QTest::newRow("satellites") << "SatDBGrid" << 0 << "SatPopupMenu" << satellite;
         QTest::newRow("transponders") << "TpDBGrid" << 0 << "TpPopupMenu" << transponder;
         QTest::newRow("TV") << "SVC_TVGridEh" << 0 << "SVCPopupMenu" << service;
