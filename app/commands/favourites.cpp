@@ -298,13 +298,8 @@ void Favourites::DownItemClick()
 
 void Favourites::moveSelectedStep(DataGrid *grid, int step)
 {
-    const QList<int> rows = grid->selectedDataRows();
-    if (rows.isEmpty())
-        return;
-    const int neighbour = step < 0 ? rows.constFirst() - 1 : rows.constLast() + 1;
-    if (neighbour < 0 || neighbour >= grid->model()->rowCount())
-        return;
-    moveSelectedBeside(grid, neighbour, step > 0);
+    if (const int neighbour = grid->rowBesideSelection(step); neighbour >= 0)
+        moveSelectedBeside(grid, neighbour, step > 0);
 }
 
 void Favourites::moveSelectedBeside(DataGrid *grid, int row, bool below)

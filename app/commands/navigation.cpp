@@ -244,13 +244,8 @@ void Navigation::MoveSelectedBeside(DataGrid *grid, int row, bool below)
 
 void Navigation::MoveSelectedStep(DataGrid *grid, int step)
 {
-    const QList<int> rows = grid->selectedDataRows();
-    if (rows.isEmpty())
-        return;
-    const int neighbour = step < 0 ? rows.constFirst() - 1 : rows.constLast() + 1;
-    if (neighbour < 0 || neighbour >= grid->model()->rowCount())
-        return;
-    MoveSelectedBeside(grid, neighbour, step > 0);
+    if (const int neighbour = grid->rowBesideSelection(step); neighbour >= 0)
+        MoveSelectedBeside(grid, neighbour, step > 0);
 }
 
 void Navigation::MoveSelectedToPosition(DataGrid *grid, int position)

@@ -373,6 +373,15 @@ QList<int> DataGrid::selectedDataRows() const
     return rows;
 }
 
+int DataGrid::rowBesideSelection(int step) const
+{
+    const QList<int> rows = selectedDataRows();
+    if (rows.isEmpty())
+        return -1;
+    const int row = step < 0 ? rows.constFirst() - 1 : rows.constLast() + 1;
+    return row >= 0 && row < m_model->rowCount() ? row : -1;
+}
+
 void DataGrid::selectDataRows(const QList<int> &rows)
 {
     if (m_model == nullptr)

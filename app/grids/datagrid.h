@@ -58,6 +58,9 @@ public:
     QList<int> selectedDataRows() const;
     // Selects these rows and no other; the current row stays.
     void selectDataRows(const QList<int> &rows);
+    // The row a step of the selected rows passes: the one before the first
+    // of them (step -1) or after the last (step 1); -1 past either end.
+    int rowBesideSelection(int step) const;
     // The grid's context menu (not owned; a child of the window).
     void setContextMenu(QMenu *menu) { m_contextMenu = menu; }
     // What Ctrl+Del runs instead of the grid's own confirmed deletion (the

@@ -117,9 +117,16 @@ void QtDialogs::showAbout()
 
 int QtDialogs::askPosition(int value, int maximum)
 {
-    bool ok = false;
-    // The spin box takes digits only and keeps to 1..maximum.
-    const int position = QInputDialog::getInt(m_parent, QStringLiteral("Переместить в…"), QStringLiteral("Position:"),
-                                              std::clamp(value, 1, std::max(maximum, 1)), 1, std::max(maximum, 1), 1, &ok);
-    return ok ? position : 0;
+    maximum = std::max(maximum, 1);
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(QStringLiteral("Переместить в…"));
+    // The spin box takes digits only and keeps to 1..maximum; the label
+    // says how far that goes.
+    dialog.setLabelText(QStringLiteral("Position, 1 to %1:").arg(maximum));
+    dialog.setInputMode(QInputDialog::IntInput);
+    dialog.setIntRange(1, maximum);
+    dialog.setIntValue(std::clamp(value, 1, maximum));
+    // Wide enough for the whole title.
+    dialog.setMinimumWidth(dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) * 3);
+    return dialog.exec() == QDialog::Accepted ? dialog.intValue() : 0;
 }
