@@ -91,10 +91,13 @@ void TDM_7zi::installRecordRules()
     ServiceTable.beforeDelete = [this](Table &t) {
         // The favourite entries of a deleted service go with it; the filter
         // stays at this expression until the favourites view sets its own.
+        // A search narrowing the favourites must not hide any of them here.
+        FavTable.pauseNarrowing();
         FavTable.setFilter("Service_Code = " + std::to_string(t.asInt(SvcF::Code)));
         FavTable.first();
         while (!FavTable.eof())
             FavTable.remove();
+        FavTable.resumeNarrowing();
     };
     ServiceTable.afterScroll = [this](Table &t) {
         if (!m_display || t.current().isNull())

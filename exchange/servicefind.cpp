@@ -125,4 +125,10 @@ HitCount countHits(const Table &services, const ServiceFind &find, int row)
     return count;
 }
 
+bool entryMatches(const Table &services, const ServiceFind &find, const RecordView &entry)
+{
+    const RecordView service = services.findByCode(entry.asInt(FavF::Service_Code));
+    return !service.isNull() && find.matches(service);
+}
+
 }  // namespace vantrel

@@ -48,6 +48,8 @@ private:
 // matches, counted from row `from` itself when inclusive, else from the
 // row after (before) it; past the last row it goes on at the first, and
 // the other way round. -1 when the view holds no hit.
+// Whether find matches the service a favourite entry names (none: no).
+bool entryMatches(const Table &services, const ServiceFind &find, const RecordView &entry);
 int nextHit(const Table &services, const ServiceFind &find, int from, int step, bool inclusive);
 // How many services of the view find matches, and how many of them come
 // before row (so row's hit is number before + 1).

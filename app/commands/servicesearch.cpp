@@ -46,6 +46,23 @@ void ServiceSearch::search(const QString &text, bool goTo)
     emit status(QStringLiteral("%1 of %2").arg(services.recordCount()).arg(services.recordCountWithoutNarrowing()));
 }
 
+void ServiceSearch::searchEntries(const QString &text)
+{
+    vantrel::Table &entries = m_db.FavTable;
+    const auto find = findOf(m_db, text);
+    if (find->isEmpty()) {
+        if (entries.isNarrowed())
+            entries.setNarrowing(nullptr);
+        emit status(QString());
+        return;
+    }
+    const vantrel::Table &services = m_db.ServiceTable;
+    entries.setNarrowing([find, &services](const vantrel::RecordView &entry) {
+        return vantrel::entryMatches(services, *find, entry);
+    });
+    emit status(QStringLiteral("%1 of %2").arg(entries.recordCount()).arg(entries.recordCountWithoutNarrowing()));
+}
+
 void ServiceSearch::step(int direction)
 {
     const auto find = findOf(m_db, m_text);

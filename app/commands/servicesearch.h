@@ -28,6 +28,10 @@ public:
     void search(const QString &text, bool goTo = false);
     const QString &text() const { return m_text; }
 
+    // The favourites page's search: narrows the entries the list shows to
+    // those whose service it finds; an empty text shows them all.
+    void searchEntries(const QString &text);
+
     // F3 (direction 1) and Shift+F3 (-1): the next or previous hit after
     // the current service becomes current, round the ends of the page.
     void step(int direction);

@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QStyle>
@@ -35,8 +38,22 @@ QAction *addItem(QToolBar *bar, const QString &name, const QString &caption, con
 FavouritesPage::FavouritesPage(QWidget *parent)
     : QWidget(parent)
 {
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
+    auto *findBar = new QToolBar(this);
+    findBar->setObjectName(QStringLiteral("FavFindBar"));
+    m_find = new QLineEdit(findBar);
+    m_find->setObjectName(QStringLiteral("FavFind"));
+    m_find->setAccessibleName(QStringLiteral("Найти"));
+    m_find->setPlaceholderText(QStringLiteral("Найти (Ctrl+F)"));
+    m_find->setToolTip(QStringLiteral("Part of a name, a SvcId, N or key of the entries' services; Esc shows every entry again"));
+    m_find->setClearButtonEnabled(true);
+    m_find->setMinimumWidth(120);
+    m_find->setMaximumWidth(360);
+    m_find->installEventFilter(this);
+    findBar->addWidget(new QLabel(QStringLiteral(" Найти "), findBar));
+    findBar->addWidget(m_find);
+    layout->addWidget(findBar);
     auto *splitter = new QSplitter(Qt::Horizontal, this);
     splitter->setObjectName(QStringLiteral("FavSplitter"));
     m_groups = new DataGrid(QStringLiteral("DBGridEh6"), splitter);
@@ -99,4 +116,15 @@ void FavouritesPage::applyGroupColumnWidths()
         return;
     m_groups->setColumnWidth(0, GroupNumberWidth);
     m_groups->setColumnWidth(1, GroupNameWidth);
+}
+
+bool FavouritesPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_find && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && !m_find->text().isEmpty()) {
+        m_find->clear();
+        currentListGrid()->setFocus();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 
 class DataGrid;
 class QAction;
+class QLineEdit;
 class QMenu;
 class QTabWidget;
 class QToolBar;
@@ -30,6 +31,9 @@ public:
     DataGrid *currentListGrid() const;
     // "glPageControl2": "ТВ" (TvKind) and "Радио" (RadioKind).
     QTabWidget *kindTabs() const { return m_kinds; }
+    // The search over the entries of the list shown (Ctrl+F), by their
+    // services; Esc in it empties it.
+    QLineEdit *findField() const { return m_find; }
 
     // "Up" and "Down" of the "ТВ" toolbar (UPItem, DownItem) and the arrow
     // buttons of the "Радио" toolbar.
@@ -47,10 +51,14 @@ public:
     // width of its field.
     void applyGroupColumnWidths();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildList(DataGrid *&grid, const QString &gridName, QToolBar *&toolBar);
 
     DataGrid *m_groups = nullptr;
+    QLineEdit *m_find = nullptr;
     QTabWidget *m_kinds = nullptr;
     DataGrid *m_tv = nullptr;
     DataGrid *m_radio = nullptr;

@@ -322,12 +322,21 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
         connect(page->findField(), &QLineEdit::textChanged, this, searchAgain);
         connect(page->goToItem(), &QAction::toggled, this, searchAgain);
     }
+    connect(m_favouritesPage->findField(), &QLineEdit::textChanged, this, [this] {
+        if (m_pages->currentWidget() == m_favouritesPage && commitOpenEdits())
+            applyPageSearch();
+    });
     connect(m_pages, &QTabWidget::currentChanged, this, [this] { applyPageSearch(); });
     auto *find = new QShortcut(QKeySequence::Find, this);
     connect(find, &QShortcut::activated, this, [this] {
-        if (auto *page = qobject_cast<ServicePage *>(m_pages->currentWidget())) {
-            page->findField()->setFocus(Qt::ShortcutFocusReason);
-            page->findField()->selectAll();
+        QLineEdit *field = nullptr;
+        if (auto *page = qobject_cast<ServicePage *>(m_pages->currentWidget()))
+            field = page->findField();
+        else if (m_pages->currentWidget() == m_favouritesPage)
+            field = m_favouritesPage->findField();
+        if (field != nullptr) {
+            field->setFocus(Qt::ShortcutFocusReason);
+            field->selectAll();
         }
     });
     for (const auto &[keys, direction] : {std::pair{QKeySequence::FindNext, 1}, {QKeySequence::FindPrevious, -1}}) {
@@ -456,8 +465,10 @@ void TfrmMain::resetViewForFile()
     m_pages->setCurrentIndex(TvPage);
     m_toolbar->filterItem()->setChecked(false);
     // A load or save reads every record: no search may sit in the way.
-    if (m_search != nullptr)
+    if (m_search != nullptr) {
         m_search->search(QString());
+        m_search->searchEntries(QString());
+    }
 }
 
 void TfrmMain::applyPageFilter()
@@ -471,6 +482,14 @@ void TfrmMain::applyPageSearch()
 {
     if (m_search == nullptr)
         return;
+    // Each page keeps its own search; the others' step aside first, so the
+    // status bar ends with the page's own count.
+    if (m_pages->currentWidget() == m_favouritesPage) {
+        m_search->search(QString());
+        m_search->searchEntries(m_favouritesPage->findField()->text());
+        return;
+    }
+    m_search->searchEntries(QString());
     const auto *page = qobject_cast<ServicePage *>(m_pages->currentWidget());
     if (page == nullptr)
         m_search->search(QString());

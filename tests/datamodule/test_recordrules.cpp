@@ -273,6 +273,25 @@ TEST_F(RecordRules, DeletingAServiceDeletesItsFavouriteEntries)
     EXPECT_EQ(favIdxOf(keep), 0x1);
 }
 
+// A search over the favourites hides entries from the view; the entries of
+// a deleted service go all the same, and the search stays.
+TEST_F(RecordRules, DeletingAServiceReachesEntriesASearchHides)
+{
+    const std::int32_t keep = addService(1, 0, 0x1);
+    const std::int32_t gone = addService(1, 0, 0x9);
+    addFavourite(0, keep);
+    addFavourite(0, gone);
+    addFavourite(3, gone);
+    db.FavTable.setNarrowing([keep](const RecordView &entry) { return entry.asInt(FavF::Service_Code) == keep; });
+
+    ASSERT_TRUE(db.ServiceTable.locate(gone));
+    db.ServiceTable.remove();
+
+    ASSERT_EQ(db.FavTable.totalRecordCount(), 1);
+    EXPECT_EQ(db.FavTable.atPosition(1).asInt(FavF::Service_Code), keep);
+    EXPECT_TRUE(db.FavTable.isNarrowed());
+}
+
 TEST_F(RecordRules, DeletingAFavouriteEntryClearsItsBitWhateverTheViewsShow)
 {
     const std::int32_t radio = addService(0, 0, 0x9);

@@ -143,6 +143,50 @@ private slots:
         QVERIFY(editor.dialogs.errors.isEmpty());
     }
 
+    // The favourites page searches the entries of the list shown by their
+    // services, with a field of its own.
+    void theFavouritesListIsSearchedByItsServices()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        editor.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor.window.get()));
+        editor.openSampleCopy();
+        const vantrel::Table &entries = editor.db->FavTable;
+        clickTab(editor, TfrmMain::FavouritesPageIndex);
+        auto *list = editor.window->findChild<DataGrid *>(QStringLiteral("DBGridEh9"));
+        clickRow(editor.window->findChild<DataGrid *>(QStringLiteral("DBGridEh6")), 0);
+        const int all = list->model()->rowCount();
+        QVERIFY(all > 1);
+        const QString name
+            = QString::fromStdString(vantrel::cp1251ToUtf8(entries.row(all - 1).asText(vantrel::FavF::SeviceName)));
+
+        QTest::keyClick(editor.window.get(), Qt::Key_F, Qt::ControlModifier);
+        auto *find = editor.window->findChild<QLineEdit *>(QStringLiteral("FavFind"));
+        QCOMPARE(QApplication::focusWidget(), find);
+        typeText(find, name.toLower());
+        const int hits = list->model()->rowCount();
+        QVERIFY(hits >= 1 && hits < all);
+        for (int row = 0; row < hits; ++row) {
+            const QString shown
+                = QString::fromStdString(vantrel::cp1251ToUtf8(entries.row(row).asText(vantrel::FavF::SeviceName)));
+            QVERIFY2(shown.contains(name, Qt::CaseInsensitive), qPrintable(shown));
+        }
+        QCOMPARE(editor.window->statusBar()->currentMessage(), QStringLiteral("%1 of %2").arg(hits).arg(all));
+
+        // The TV page is not narrowed by it, and the list's search is back on return.
+        clickTab(editor, TfrmMain::TvPage);
+        QCOMPARE(editor.db->ServiceTable.recordCount(), editor.db->ServiceTable.recordCountWithoutNarrowing());
+        QVERIFY(!entries.isNarrowed());
+        clickTab(editor, TfrmMain::FavouritesPageIndex);
+        QCOMPARE(list->model()->rowCount(), hits);
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_Escape);
+        QCOMPARE(list->model()->rowCount(), all);
+        QVERIFY(editor.dialogs.errors.isEmpty());
+    }
+
     // A copy of the sample with two services stored twice: the second and
     // third TV services carry the first's transponder and service id.
     void duplicatesAreListedRemovedAndUndone()
