@@ -461,7 +461,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     using vantrel::bench::addComparison;
-    addComparison({"OpenWindow", "", 1, 1.5, 0.0});
+    addComparison({"OpenWindow", "", 1, 1.3, 0.0});
     // Reported without an aim: the window's first open pays for faulting in
     // fresh table memory, while the floor's fresh database gets the memory
     // its predecessor freed.
