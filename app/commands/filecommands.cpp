@@ -1,5 +1,9 @@
 #include "filecommands.h"
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include <QApplication>
 #include <QCursor>
 #include <QDir>
@@ -219,6 +223,13 @@ vantrel::FduSaveOutcome FileCommands::writeVerified(const QString &path, bool ba
 bool FileCommands::writeFile(const QString &path)
 {
     m_window.dropUnchangedNewRecord();
+    // The save shows the TV page from its first row again; the user's place
+    // is kept where that page still shows it.
+    std::vector<std::pair<vantrel::Table *, std::int32_t>> current;
+    for (vantrel::Table *table : {&m_db.SatelliteTable, &m_db.TrTable, &m_db.ServiceTable}) {
+        if (!table->current().isNull())
+            current.emplace_back(table, table->asInt(0));
+    }
     m_window.resetViewForFile();
     vantrel::FduSaveOutcome outcome = writeVerified(path, true);
     // Nothing was written: the user decides whether the file may be
@@ -228,6 +239,8 @@ bool FileCommands::writeFile(const QString &path)
                                       + QString::fromStdString(outcome.error)))
         outcome = writeVerified(path, false);
     m_window.applyPageFilter();
+    for (const auto &[table, code] : current)
+        table->locate(code);
     if (outcome.backupFailed)
         return false;
     if (!outcome.saved()) {

@@ -386,6 +386,35 @@ private slots:
         editor.window->fileCommands().setSaveFiles(nullptr);
     }
 
+    // Ctrl+S shows the TV page from its start again, with the user's
+    // satellite, transponder and service still current and in view.
+    void aSaveKeepsTheUsersPlace()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        editor.openSampleCopy();
+        const vantrel::TDM_7zi &db = *editor.db;
+        auto *tv = editor.window->findChild<QAbstractItemView *>(QStringLiteral("SVC_TVGridEh"));
+        auto *satellites = editor.window->findChild<QAbstractItemView *>(QStringLiteral("SatDBGrid"));
+        const auto click = [](QAbstractItemView *view, int row) {
+            const QModelIndex index = view->model()->index(row, 1);
+            view->scrollTo(index);
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+        };
+        click(satellites, 3);
+        click(tv, 40);
+        const std::int32_t satellite = db.SatelliteTable.asInt(0);
+        const std::int32_t service = db.ServiceTable.asInt(0);
+
+        QTest::keyClick(editor.window.get(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(editor.dialogs.errors.isEmpty());
+        QCOMPARE(db.SatelliteTable.asInt(0), satellite);
+        QCOMPARE(db.ServiceTable.asInt(0), service);
+        QCOMPARE(tv->currentIndex().row(), 40);
+        QVERIFY(tv->viewport()->rect().contains(tv->visualRect(tv->currentIndex()).center()));
+    }
+
     void nothingIsAskedWithoutAChange()
     {
         QTemporaryDir dir;
