@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "DataModule_7zi.h"
 #include "servicefind.h"
@@ -61,6 +62,25 @@ void ServiceSearch::searchEntries(const QString &text)
         return vantrel::entryMatches(services, *find, entry);
     });
     emit status(QStringLiteral("%1 of %2").arg(entries.recordCount()).arg(entries.recordCountWithoutNarrowing()));
+}
+
+void ServiceSearch::recountLater()
+{
+    if (std::exchange(m_recountPending, true))
+        return;
+    QMetaObject::invokeMethod(this, &ServiceSearch::recount, Qt::QueuedConnection);
+}
+
+void ServiceSearch::recount()
+{
+    m_recountPending = false;
+    // Only a search that narrows has a count; at most one table is narrowed.
+    for (const vantrel::Table *table : {&m_db.ServiceTable, &m_db.FavTable}) {
+        if (table->isNarrowed()) {
+            emit status(QStringLiteral("%1 of %2").arg(table->recordCount()).arg(table->recordCountWithoutNarrowing()));
+            return;
+        }
+    }
 }
 
 void ServiceSearch::step(int direction)

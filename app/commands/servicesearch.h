@@ -32,6 +32,11 @@ public:
     // those whose service it finds; an empty text shows them all.
     void searchEntries(const QString &text);
 
+    // The count in the status bar again, once the events queued now are
+    // handled, after the rows a search narrows changed otherwise (another
+    // filter, records added or deleted). Many calls in a row count once.
+    void recountLater();
+
     // F3 (direction 1) and Shift+F3 (-1): the next or previous hit after
     // the current service becomes current, round the ends of the page.
     void step(int direction);
@@ -43,8 +48,10 @@ signals:
 
 private:
     void goToHit(const vantrel::ServiceFind &find, int direction, bool inclusive);
+    void recount();
 
     vantrel::TDM_7zi &m_db;
     QString m_text;
     bool m_goTo = false;
+    bool m_recountPending = false;
 };

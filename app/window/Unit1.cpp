@@ -322,6 +322,12 @@ void TfrmMain::setDatabase(vantrel::TDM_7zi &db)
         connect(page->findField(), &QLineEdit::textChanged, this, searchAgain);
         connect(page->goToItem(), &QAction::toggled, this, searchAgain);
     }
+    // Another filter, or records added or deleted, change what a search shows.
+    for (TableModel *model : {services, favourites}) {
+        connect(model, &QAbstractItemModel::modelReset, m_search, &ServiceSearch::recountLater);
+        connect(model, &QAbstractItemModel::rowsInserted, m_search, &ServiceSearch::recountLater);
+        connect(model, &QAbstractItemModel::rowsRemoved, m_search, &ServiceSearch::recountLater);
+    }
     connect(m_favouritesPage->findField(), &QLineEdit::textChanged, this, [this] {
         if (m_pages->currentWidget() == m_favouritesPage && commitOpenEdits())
             applyPageSearch();

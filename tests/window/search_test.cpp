@@ -1,11 +1,13 @@
 // The search over a page of services, and the services stored more than
 // once: found, listed, removed in one step and brought back by undo.
 #include <QAction>
+#include <QHeaderView>
 #include <QFile>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QStatusBar>
+#include <QToolBar>
 
 #include "DataModule_7zi.h"
 #include "datagrid.h"
@@ -91,6 +93,51 @@ private slots:
         typeText(find, QStringLiteral("нет такого канала"));
         QCOMPARE(tv->model()->rowCount(), 0);
         QCOMPARE(editor.window->statusBar()->currentMessage(), QStringLiteral("0 of %1").arg(all));
+        QVERIFY(editor.dialogs.errors.isEmpty());
+    }
+
+    // A search over a sorted page keeps the sort, and with "Фильтр" on it
+    // searches what the satellite's filter shows; neither text changes.
+    void aSearchKeepsTheSortAndTheFilter()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        editor.openSampleCopy();
+        const vantrel::Table &services = editor.db->ServiceTable;
+        DataGrid *tv = editor.window->tvPage()->grid();
+        QLineEdit *find = editor.window->tvPage()->findField();
+        QHeaderView *header = tv->horizontalHeader();
+        const int nameColumn = tv->tableModel()->columnOfField(u"Name");
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(header->sectionViewportPosition(nameColumn) + 5, header->height() / 2));
+        QVERIFY(services.isSorted());
+        QStringList expected = shownNames(tv);
+        expected.removeIf([](const QString &name) { return !name.contains(QStringLiteral("матч"), Qt::CaseInsensitive); });
+
+        typeText(find, QStringLiteral("матч"));
+        QVERIFY(expected.size() > 1);
+        QCOMPARE(shownNames(tv), expected);  // in the sorted order
+        QVERIFY(services.isSorted());
+        QCOMPARE(services.filter(), std::string("TypCh=1"));
+
+        // "Фильтр" on: the satellite's TV services that the search finds.
+        QAction *filter = editor.window->toolbar().filterItem();
+        QTest::mouseClick(editor.window->toolbar().toolBar()->widgetForAction(filter), Qt::LeftButton);
+        const std::string satelliteFilter = services.filter();
+        QVERIFY(satelliteFilter.find("SatIdx=") != std::string::npos);
+        for (int row = 0; row < services.recordCount(); ++row) {
+            const vantrel::RecordView s = services.row(row);
+            QCOMPARE(s.asInt(SvcF::SatIdx), editor.db->SatelliteTable.asInt(0));
+            QVERIFY(QString::fromStdString(vantrel::cp1251ToUtf8(s.asText(SvcF::Name))).contains(QStringLiteral("матч"), Qt::CaseInsensitive));
+        }
+        // The count follows the filter once the window has handled the change.
+        QTRY_COMPARE(editor.window->statusBar()->currentMessage(),
+                     QStringLiteral("%1 of %2").arg(services.recordCount()).arg(services.recordCountWithoutNarrowing()));
+        find->setFocus();
+        QTest::keyClick(find, Qt::Key_Escape);
+        QCOMPARE(services.filter(), satelliteFilter);
+        QCOMPARE(services.recordCount(), services.recordCountWithoutNarrowing());
         QVERIFY(editor.dialogs.errors.isEmpty());
     }
 
