@@ -125,9 +125,11 @@ bool FileCommands::OpenFile(const QString &path)
     {
         const BusyCursor busy;
         const TrackerPause pause(m_tracker, m_history);
-        m_db.ClearFilters();
+        // The filters are cleared on the emptied tables: cleared first, they
+        // would rebuild the old views of the largest lists only to drop them.
         m_db.DetachControls();
         m_db.ReopenTables();
+        m_db.ClearFilters();
         m_doc.Reset();
         outcome = m_doc.Load(path.toStdString());
         // The TV list is filtered before the grids follow the tables again,
