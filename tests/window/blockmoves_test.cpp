@@ -80,6 +80,21 @@ int favouriteEntriesOf(const vantrel::TDM_7zi &db, const QList<int> &services)
     return count;
 }
 
+// The sample opened in a shown editor, as each case starts.
+struct SampleEditor
+{
+    SampleEditor()
+        : editor(dir.path())
+    {
+        editor.show();
+        path = editor.openSampleCopy();
+    }
+
+    QTemporaryDir dir;
+    Editor editor;
+    QString path;  // of the copy opened
+};
+
 }  // namespace
 
 class BlockMovesTest final : public QObject
@@ -106,10 +121,8 @@ private slots:
         QFETCH(QList<int>, more);
         QFETCH(int, pressed);
         QFETCH(int, dropped);
-        QTemporaryDir dir;
-        Editor editor(dir.path());
-        editor.show();
-        editor.openSampleCopy();
+        SampleEditor sample;
+        Editor &editor = sample.editor;
         DataGrid *tv = editor.window->tvPage()->grid();
         const vantrel::Table &services = editor.db->ServiceTable;
         if (dropped < 0)
@@ -139,10 +152,8 @@ private slots:
 
     void aClickInTheBlockSelectsThatRowAndASortRefusesTheDrag()
     {
-        QTemporaryDir dir;
-        Editor editor(dir.path());
-        editor.show();
-        editor.openSampleCopy();
+        SampleEditor sample;
+        Editor &editor = sample.editor;
         DataGrid *tv = editor.window->tvPage()->grid();
         const vantrel::Table &services = editor.db->ServiceTable;
         const QList<int> before = storedCodes(services);
@@ -175,10 +186,8 @@ private slots:
 
     void ctrlArrowsMoveTheBlockOneRowAtATime()
     {
-        QTemporaryDir dir;
-        Editor editor(dir.path());
-        editor.show();
-        editor.openSampleCopy();
+        SampleEditor sample;
+        Editor &editor = sample.editor;
         clickTab(editor, TfrmMain::RadioPage);
         DataGrid *radio = editor.window->radioPage()->grid();
         const vantrel::Table &services = editor.db->ServiceTable;
@@ -210,10 +219,8 @@ private slots:
 
     void moveToPutsTheBlockAtTheTypedPlace()
     {
-        QTemporaryDir dir;
-        Editor editor(dir.path());
-        editor.show();
-        editor.openSampleCopy();
+        SampleEditor sample;
+        Editor &editor = sample.editor;
         DataGrid *tv = editor.window->tvPage()->grid();
         const vantrel::Table &services = editor.db->ServiceTable;
         const QList<int> before = storedCodes(services);
@@ -238,15 +245,13 @@ private slots:
 
     void deletingSeveralTakesTheirFavouritesAndOneUndoBringsTheFileBack()
     {
-        QTemporaryDir dir;
-        Editor editor(dir.path());
-        editor.show();
-        const QString path = editor.openSampleCopy();
+        SampleEditor sample;
+        Editor &editor = sample.editor;
         DataGrid *tv = editor.window->tvPage()->grid();
         const vantrel::TDM_7zi &db = *editor.db;
         const int count = db.ServiceTable.totalRecordCount();
         QVERIFY(editor.window->fileCommands().save());
-        const QByteArray saved = readAll(path);
+        const QByteArray saved = readAll(sample.path);
 
         // The sample's first TV services are in favourite groups.
         selectRows(tv, 0, {1, 4});
@@ -272,15 +277,13 @@ private slots:
         editor.window->toolbar().undoItem()->trigger();
         QCOMPARE(db.ServiceTable.totalRecordCount(), count);
         QVERIFY(editor.window->fileCommands().save());
-        QCOMPARE(readAll(path), saved);
+        QCOMPARE(readAll(sample.path), saved);
     }
 
     void theGroupMenuAddsEverySelectedService()
     {
-        QTemporaryDir dir;
-        Editor editor(dir.path());
-        editor.show();
-        editor.openSampleCopy();
+        SampleEditor sample;
+        Editor &editor = sample.editor;
         DataGrid *tv = editor.window->tvPage()->grid();
         const vantrel::TDM_7zi &db = *editor.db;
         constexpr int Group = 10;  // "Группа 11": no entries in the sample
@@ -323,10 +326,8 @@ private slots:
     // entries are selected, dragged, moved up and deleted as one.
     void aFavouriteListMovesAndDeletesItsSelectedEntries()
     {
-        QTemporaryDir dir;
-        Editor editor(dir.path());
-        editor.show();
-        editor.openSampleCopy();
+        SampleEditor sample;
+        Editor &editor = sample.editor;
         const vantrel::TDM_7zi &db = *editor.db;
         constexpr int Group = 10;
         QMenu groupMenu;
