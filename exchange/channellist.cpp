@@ -8,6 +8,7 @@
 #include <iterator>
 #include <limits>
 
+#include "jsonlist.h"
 #include "listflags.h"
 #include "servicecatalog.h"
 #include "text1251.h"
@@ -483,6 +484,15 @@ ChannelList readChannelList(std::string_view text)
 
     ChannelList list;
     list.messages = std::move(notes);
+    if (looksLikeJsonList(text)) {
+        // json is UTF-8; a json list saved in Windows-1251 is taken as the
+        // csv and txt lists are.
+        if (badLine > 0)
+            readJsonList(cp1251ToUtf8(text), list);
+        else
+            readJsonList(text, list);
+        return list;
+    }
     const std::optional<bool> csv = csvFormat(text);
     if (!csv) {
         list.messages.push_back({0, "the list is empty"});

@@ -57,10 +57,11 @@ struct ChannelList
 inline constexpr std::size_t QuoteMax = 60;
 std::string quoteForMessage(std::string_view text, bool cp1251);
 
-// Reads a csv or txt reference list (told apart by the first line: csv lines
-// start with a comma). UTF-8 is expected; a UTF-8 byte order mark is skipped
-// and text that is not UTF-8 is read as Windows-1251, each with a message.
-// Lines that do not parse are left out with a message naming them.
+// Reads a csv, txt or json reference list (told apart by the first line: csv
+// lines start with a comma, a json export with '{'; jsonlist.h says how json
+// is read). UTF-8 is expected; a UTF-8 byte order mark is skipped and text
+// that is not UTF-8 is read as Windows-1251, each with a message. Lines that
+// do not parse are left out with a message naming them.
 ChannelList readChannelList(std::string_view text);
 
 // The services of another database as a list: its order, keys, names,

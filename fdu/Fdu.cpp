@@ -30,7 +30,10 @@ namespace
 constexpr std::size_t LeadInSize = 1024;
 constexpr std::size_t RootMarkerOffset = 1027;
 constexpr std::uint8_t RootMarker = 0xFD;
-constexpr std::size_t MinimumWorkArea = 1024 * 1024;
+// Room a save starts with for a file that was never read (or a small one):
+// the area grows as the blocks need, and zeroing a megabyte for a file of a
+// few kilobytes cost more than the rest of its save.
+constexpr std::size_t MinimumWorkArea = 64 * 1024;
 
 // Table entries 0 to 10 of every saved file. Writers later in the list use
 // what earlier ones recorded (satellite and transponder positions, collected

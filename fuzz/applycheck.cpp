@@ -109,6 +109,15 @@ std::string placementProblem(const std::vector<Placed> &before, const std::vecto
     return {};
 }
 
+// A database with its document, made once: building the tables of a
+// database costs more than loading a small file into them, and the editor
+// too opens every file into its one database.
+struct Database
+{
+    TDM_7zi db;
+    CFdu doc{db};
+};
+
 // The tables as the file holds them (Codes renumbered, groups past the
 // sixteenth not kept) match what apply left.
 std::string savedProblem(TDM_7zi &db, CFdu &doc)
@@ -119,9 +128,9 @@ std::string savedProblem(TDM_7zi &db, CFdu &doc)
     const vantrel::FduSaveOutcome saved = vantrel::SaveFduFileSafely(db, doc, out.path(), options);
     if (!saved.saved())
         return "the applied file did not save: " + (saved.error.empty() ? CFdu::ResultMessage(saved.result) : saved.error);
-    TDM_7zi again;
-    CFdu againDoc(again);
-    const vantrel::FduLoadOutcome loaded = vantrel::OpenFduFile(again, againDoc, out.path());
+    static Database reloaded;
+    TDM_7zi &again = reloaded.db;
+    const vantrel::FduLoadOutcome loaded = vantrel::OpenFduFile(again, reloaded.doc, out.path());
     if (!loaded.loaded())
         return "the applied file did not load: " + loaded.message;
     const auto comparable = [](std::vector<Placed> placed) {
@@ -240,21 +249,36 @@ std::string formatProblem(const vantrel::FileDiff &diff)
 
 std::string checkApply(Input input)
 {
-    // The fixed file is opened for every input into one database, as the
-    // editor opens any file into its one database.
-    static TDM_7zi db;
-    CFdu doc(db);
-    const std::string fixed = sourceDir() + "/" + std::string(FixedApplyFile);
-    if (const vantrel::FduLoadOutcome loaded = vantrel::OpenFduFile(db, doc, fixed); !loaded.loaded())
-        return "the fixed file " + fixed + " did not load: " + loaded.message;
+    // The fixed file is opened into one database, and opened again only
+    // once an input has changed the tables: apply writes nothing when it
+    // changes nothing (which the checks below hold it to), so the tables
+    // are then still the file as it loads.
+    static Database fixedFile;
+    static bool asLoaded = false;
+    TDM_7zi &db = fixedFile.db;
+    CFdu &doc = fixedFile.doc;
+    if (!asLoaded) {
+        const std::string fixed = sourceDir() + "/" + std::string(FixedApplyFile);
+        if (const vantrel::FduLoadOutcome loaded = vantrel::OpenFduFile(db, doc, fixed); !loaded.loaded())
+            return "the fixed file " + fixed + " did not load: " + loaded.message;
+        asLoaded = true;
+        // The file's own lists on the file as it loads: the same for every
+        // input, so checked once.
+        static bool ownListsChecked = false;
+        if (!ownListsChecked) {
+            ownListsChecked = true;
+            if (std::string problem = ownListProblem(db, doc); !problem.empty())
+                return problem;
+        }
+    }
 
     ChannelList list;
     if (!input.empty() && input[0] == 0) {
         const ScratchFile file("list");
         writeBytes(file.path(), input);
-        TDM_7zi other;
-        CFdu otherDoc(other);
-        if (!vantrel::OpenFduFile(other, otherDoc, file.path()).loaded())
+        static Database listFile;
+        TDM_7zi &other = listFile.db;
+        if (!vantrel::OpenFduFile(other, listFile.doc, file.path()).loaded())
             return {};
         list = vantrel::channelListOf(other);
         if (std::string problem = exportReadBackProblem(other); !problem.empty())
@@ -267,6 +291,7 @@ std::string checkApply(Input input)
     const ApplySummary dry = vantrel::applyChannelList(db, doc, list, true);
     if (placesOf(db) != before)
         return "a dry run changed the tables";
+    asLoaded = false;
     const ApplySummary applied = vantrel::applyChannelList(db, doc, list);
     if (!sameSummary(dry, applied))
         return "the dry run's summary differs from the run's";
@@ -275,11 +300,13 @@ std::string checkApply(Input input)
     if (std::string problem = placementProblem(before, placesOf(db), applied.changed); !problem.empty())
         return problem;
     // Unchanged tables are the fixed file's, which the fdu targets' seeds
-    // already show to save.
-    if (applied.changed) {
-        if (std::string problem = savedProblem(db, doc); !problem.empty())
-            return problem;
+    // already show to save, and whose own lists were checked on its load.
+    if (!applied.changed) {
+        asLoaded = true;
+        return {};
     }
+    if (std::string problem = savedProblem(db, doc); !problem.empty())
+        return problem;
     return ownListProblem(db, doc);
 }
 

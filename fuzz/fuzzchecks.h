@@ -22,14 +22,15 @@ std::string checkLoad(Input input);
 // give the same bytes.
 std::string checkLoadSaveLoad(Input input);
 
-// A reference list read by the csv/txt reader. The three differ in their
+// A reference list read by the list reader. The three differ in their
 // seeds and dictionaries only: the csv and txt layouts, and json exports,
-// which people pass to apply as well.
+// which people pass to apply as well; text that starts with '{' is held
+// against a json parser's reading of it, any other against its lines.
 std::string checkList(Input input);
 
 // The input as the list that apply takes (another receiver file when it
-// starts with a zero byte, as no text does; a csv or txt list otherwise),
-// applied to the fixed file FixedApplyFile.
+// starts with a zero byte, as no text does; a csv, txt or json list
+// otherwise), applied to the fixed file FixedApplyFile.
 std::string checkApply(Input input);
 inline constexpr std::string_view FixedApplyFile = "fuzz/corpus/fdu_load/saved-channels.fdu";
 

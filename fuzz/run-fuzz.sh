@@ -73,14 +73,16 @@ generator=()
 if command -v ninja >/dev/null 2>&1; then
     generator=(-G Ninja)
 fi
+# The flags leave NDEBUG out, so assertions stay on; -O2 runs the checks
+# of an input in well under the time -O1 takes. Given on every run, so
+# that a build folder made with other flags takes them too.
+optimisation=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g")
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    # The build type keeps optimisation low and assertions on.
     CC=clang CXX=clang++ cmake -S "$root" -B "$build" "${generator[@]}" \
-        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g" \
+        -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${optimisation[@]}" \
         -DVANTREL_FUZZ=ON -DVANTREL_TESTS=OFF -DVANTREL_BENCH=OFF
 else
-    cmake -S "$root" -B "$build" >/dev/null
+    cmake -S "$root" -B "$build" "${optimisation[@]}" >/dev/null
 fi
 build_targets=(fdu_fuzz_seeds)
 for target in "${targets[@]}"; do

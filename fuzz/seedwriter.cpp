@@ -506,6 +506,19 @@ int main(int argc, char **argv)
     ok = writeSeed(jsonDir, "export-channels.json", bytesOf(json)) && ok;
     ok = writeSeed(jsonDir, "export-small.json", bytesOf(exported(small, ExportFormat::Json))) && ok;
     ok = writeSeed(jsonDir, "export-empty.json", bytesOf(exportServices(emptyDb, ExportFormat::Json))) && ok;
+    const std::string smallJson = exported(small, ExportFormat::Json);
+    ok = writeSeed(jsonDir, "cut-short.json", bytesOf(smallJson.substr(0, smallJson.size() / 2))) && ok;
+    ok = writeSeed(jsonDir, "hand-edited.json",
+                   bytesOf("\xEF\xBB\xBF{\"groups\": [\"Fav\", null],\r\n\"services\": [\r\n"
+                           "{\"kind\": \"tv\", \"N\": 1, \"key\": \"S13.0E-318-12400-3401\", \"favouriteGroups\": [0, 15],"
+                           " \"service\": {\"Name\": \"Rai \\u0031\", \"IsLock\": false, \"IsSkip\": true}},\r\n"
+                           "{\"kind\": \"radio\", \"N\": 2, \"key\": \"1-1019-50\", \"service\": {\"Name\": \"Jazz\"},"
+                           " \"transponder\": {\"Freq\": 11012}},\r\n"
+                           "{\"kind\": \"data\", \"N\": 3, \"key\": null, \"service\": {\"Name\": \"Ёлка\"}},\r\n"
+                           "{\"N\": \"4\", \"key\": \"S13.0Q-1-2-3\"}, 5, [],\r\n"
+                           "{\"N\": 6, \"favouriteGroups\": [16], \"service\": {\"IsLock\": 1, \"IsSkip\": false}}\r\n"
+                           "]}\r\n"))
+         && ok;
 
     // apply's lists are taken to saved-channels.fdu.
     const std::string applyDir = root + "/apply";
@@ -513,6 +526,15 @@ int main(int argc, char **argv)
     ok = writeSeed(applyDir, "reversed-no-positions.csv", bytesOf(withoutPositions(reversedLines(csv)))) && ok;
     ok = writeSeed(applyDir, "reversed.txt", bytesOf(reversedLines(txt))) && ok;
     ok = writeSeed(applyDir, "export.json", bytesOf(json)) && ok;
+    ok = writeSeed(applyDir, "hand-edited.json",
+                   bytesOf("{\"services\": [\n"
+                           "{\"kind\": \"tv\", \"N\": 1, \"key\": \"S13.0E-318-5400-202\", \"favouriteGroups\": [1, 15],"
+                           " \"service\": {\"Name\": \"Sport\", \"IsLock\": true, \"IsSkip\": false}},\n"
+                           "{\"kind\": \"radio\", \"N\": 1, \"key\": \"\", \"service\": {\"Name\": \"Jazz FM\"}},\n"
+                           "{\"N\": 2, \"service\": {\"Name\": \"Kino\"}},\n"
+                           "{\"kind\": \"tv\", \"N\": 3, \"key\": \"1-1019-7\"}\n"
+                           "]}\n"))
+         && ok;
     ok = writeSeed(applyDir, "names-only.txt",
                    bytesOf("1;Sport\n2;Kino\n3;News\n4;Ёлка\n1;Jazz FM\n5;Nobody\n1;Radio Uno\n"))
          && ok;

@@ -24,7 +24,7 @@ bool namesFduFile(std::string path)
     return path.ends_with(".fdu");
 }
 
-// The reference list: another receiver file, or a csv or txt list.
+// The reference list: another receiver file, or a csv, txt or json list.
 std::optional<ChannelList> readList(const std::string &path)
 {
     if (namesFduFile(path)) {

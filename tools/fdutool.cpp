@@ -34,7 +34,7 @@ constexpr std::string_view Usage = R"(Usage: fdutool COMMAND ARGS
   export FILE [--format csv|txt|json] [--out PATH]
                   write the services as a channel list (csv by default) to PATH or stdout
   apply FILE LIST OUT [--dry-run] [--no-backup]
-                  order FILE's services as LIST (csv, txt or .fdu) does, take its groups
+                  order FILE's services as LIST (csv, txt, json or .fdu) does, take its groups
                   and flags, save to OUT as resave does; the summary goes to stderr (only
                   it with --dry-run)
   diff A B [--json]

@@ -110,14 +110,39 @@ TEST_F(Apply, ExportAppliedToAShuffledFileBringsOrderGroupsAndFlagsBack)
     EXPECT_EQ(snapshot(), original);
 }
 
+// json holds all sixteen groups, which csv cannot.
+TEST_F(Apply, JsonExportAppliedToAShuffledFileBringsHighGroupsBackToo)
+{
+    build(standardChannels());
+    const Snapshot original = snapshot();
+    const std::string json = exportServices(db, ExportFormat::Json);
+
+    shuffleFile(dir.file("shuffled.fdu"));
+    for (int p = 1; p <= db.ServiceTable.totalRecordCount(); ++p) {
+        const RecordView r = db.ServiceTable.atPosition(p);
+        db.ServiceTable.modifyRecord(r, [&r](Table::Editor &e) { e.setInt(SvcF::FavIdx, r.asInt(SvcF::FavIdx) ^ 0x8100); });
+    }
+    saveAndOpen();
+    ASSERT_NE(snapshot(), original);
+
+    const ApplySummary summary = applyText(json);
+    EXPECT_EQ(summary.byKey, 8);
+    EXPECT_TRUE(summary.changed);
+    EXPECT_TRUE(summary.messages.empty());
+    EXPECT_EQ(snapshot(), original);
+    saveAndOpen();
+    EXPECT_EQ(snapshot(), original);
+}
+
 TEST_F(Apply, OwnExportChangesNothingAndTheSaveIsTheSameFile)
 {
     const std::string path = build(standardChannels());
-    for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Txt}) {
+    for (ExportFormat format : {ExportFormat::Csv, ExportFormat::Txt, ExportFormat::Json}) {
         const ApplySummary summary = applyText(exportServices(db, format));
         EXPECT_FALSE(summary.changed);
+        EXPECT_TRUE(summary.messages.empty());
         // txt keys have no satellite part.
-        EXPECT_EQ(format == ExportFormat::Csv ? summary.byKey : summary.byKeyWithoutPosition, 8);
+        EXPECT_EQ(format == ExportFormat::Txt ? summary.byKeyWithoutPosition : summary.byKey, 8);
     }
     const std::string again = dir.file("again.fdu");
     ASSERT_TRUE(SaveFduFile(db, doc, again).saved());

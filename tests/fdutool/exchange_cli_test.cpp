@@ -129,6 +129,16 @@ TEST_F(ExchangeCli, ApplyBringsAShuffledSampleBackToTheExportedOrder)
     EXPECT_NE(r.err.find("matched by key: 5304\n"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("unmatched in the file: 0\n"), std::string::npos) << r.err;
     EXPECT_EQ(tablesOf(run("dump " + back).out), tablesOf(run("dump " + Sample).out));
+
+    // The json export does it as well, and is told from a txt list by its text alone.
+    const std::string json = dir.file("sample.list");
+    ASSERT_EQ(run("export " + Sample + " --format json --out " + json).exit, 0);
+    const std::string fromJson = dir.file("from-json.fdu");
+    const CliResult j = run("apply " + mixed + " " + json + " " + fromJson);
+    ASSERT_EQ(j.exit, 0) << j.err;
+    EXPECT_NE(j.err.find("matched by key: 5304\n"), std::string::npos) << j.err;
+    EXPECT_EQ(j.err.find(json + ":"), std::string::npos) << j.err;
+    EXPECT_EQ(tablesOf(run("dump " + fromJson).out), tablesOf(run("dump " + Sample).out));
 }
 
 TEST_F(ExchangeCli, ApplyOfTheFilesOwnListsKeepsTheFileByteForByte)
