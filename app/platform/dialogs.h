@@ -28,7 +28,7 @@ public:
     // The save dialog adds ".fdu" to a name typed without an extension.
     virtual QString openFileName(const QString &folder) = 0;
     virtual QString saveFileName(const QString &folder) = 0;
-    // The dialogs of channel lists: a list to read ("*.csv *.txt *.fdu"),
+    // The dialogs of channel lists: a list to read ("*.csv *.txt *.json *.fdu"),
     // and a file to export to, whose extension (csv, txt or json) chooses
     // the format; an empty path when cancelled.
     virtual QString listFileName(const QString &folder) = 0;

@@ -86,7 +86,7 @@ QString QtDialogs::saveFileName(const QString &folder)
 QString QtDialogs::listFileName(const QString &folder)
 {
     return QFileDialog::getOpenFileName(m_parent, QString(), folder,
-                                        QStringLiteral("Channel lists (*.csv *.txt *.fdu);;All files (*)"));
+                                        QStringLiteral("Channel lists (*.csv *.txt *.json *.fdu);;All files (*)"));
 }
 
 QString QtDialogs::exportFileName(const QString &folder)
