@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "fieldtext.h"
+#include "plaincellpainter.h"
 #include "table.h"
 #include "tablemodel.h"
 
@@ -89,4 +90,12 @@ void LookupDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, co
     }
     if (combo->currentIndex() >= 0)
         model->setData(index, combo->currentData(), TableModel::RawValueRole);
+}
+
+void LookupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyleOptionViewItem cell = option;
+    initStyleOption(&cell, index);
+    if (!paintPlainCell(*painter, cell))
+        QStyledItemDelegate::paint(painter, option, index);
 }

@@ -42,6 +42,10 @@ public:
     // Writes the chosen key with TableModel::RawValueRole.
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+    // Cells of one line of text take the short way (plaincellpainter.h);
+    // the rest are painted by the style.
+    void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+
 private:
     struct ListSource
     {

@@ -1,0 +1,132 @@
+// Cells of one line of text are painted the short way; each must come out
+// exactly as the style paints it, pixel for pixel, whatever its text,
+// alignment, font, selection or width.
+
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QTest>
+
+#include "lookupdelegate.h"
+#include "modelfixture.h"
+#include "qtestregistry.h"
+
+using namespace Qt::StringLiterals;
+
+namespace
+{
+
+struct CellCase
+{
+    QString text;
+    Qt::Alignment alignment;
+    bool bold;
+};
+
+// Short, wide (elided), Cyrillic, digits, centred, bold, empty.
+const CellCase Cases[] = {
+    {u"BBC One"_s, Qt::AlignLeft | Qt::AlignVCenter, false}
+    , {u"Первый канал"_s, Qt::AlignLeft | Qt::AlignVCenter, false}
+    , {u"11778"_s, Qt::AlignCenter, false}
+    , {u"A name far too long for the narrow column it is shown in"_s, Qt::AlignLeft | Qt::AlignVCenter, false}
+    , {u"Длинное название канала, которое не помещается"_s, Qt::AlignCenter, false}
+    , {u"Россия 24"_s, Qt::AlignLeft | Qt::AlignVCenter, true}
+    , {u"27500"_s, Qt::AlignCenter, true}
+    , {QString(), Qt::AlignLeft | Qt::AlignVCenter, false}
+    , {u"ё е Ё"_s, Qt::AlignCenter, false}
+};
+
+// The view's cells as the delegate paints them, focus and selection as set.
+QImage paintView(QTableView &view, QAbstractItemDelegate *delegate)
+{
+    view.setItemDelegate(delegate);
+    view.viewport()->update();
+    QImage image(view.viewport()->size(), QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    view.viewport()->render(&image);
+    return image;
+}
+
+}  // namespace
+
+class PlainCellPainterTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cellsLookAsTheStylePaintsThem_data();
+    void cellsLookAsTheStylePaintsThem();
+};
+
+void PlainCellPainterTest::cellsLookAsTheStylePaintsThem_data()
+{
+    QTest::addColumn<int>("columnWidth");
+    QTest::addColumn<bool>("selected");
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("wide columns") << 400 << false << true;
+    QTest::newRow("narrow columns elide") << 60 << false << true;
+    QTest::newRow("selected rows") << 90 << true << true;
+    QTest::newRow("disabled grid") << 90 << true << false;
+}
+
+void PlainCellPainterTest::cellsLookAsTheStylePaintsThem()
+{
+    QFETCH(int, columnWidth);
+    QFETCH(bool, selected);
+    QFETCH(bool, enabled);
+
+    // Each case in a row of its own, in two columns, so alternate rows and
+    // both sides of a grid line are covered.
+    QStandardItemModel model(static_cast<int>(std::size(Cases)), 2);
+    modeltest::attachTester(&model);
+    for (int row = 0; row < model.rowCount(); ++row) {
+        const CellCase &cell = Cases[row];
+        for (int column = 0; column < 2; ++column) {
+            auto *item = new QStandardItem(cell.text);
+            item->setTextAlignment(cell.alignment);
+            if (cell.bold) {
+                QFont bold;
+                bold.setBold(true);
+                item->setFont(bold);
+            }
+            model.setItem(row, column, item);
+        }
+    }
+
+    QTableView view;
+    view.setModel(&model);
+    view.setAlternatingRowColors(true);
+    view.setWordWrap(false);
+    view.setSelectionBehavior(QAbstractItemView::SelectRows);
+    view.setSelectionMode(QAbstractItemView::MultiSelection);
+    view.horizontalHeader()->setDefaultSectionSize(columnWidth);
+    view.resize(2 * columnWidth + 60, 400);
+    view.setEnabled(enabled);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    if (selected) {
+        for (int row = 0; row < model.rowCount(); row += 2)
+            view.selectRow(row);
+    }
+
+    QStyledItemDelegate style;
+    LookupDelegate shortWay;
+    const QImage expected = paintView(view, &style);
+    const QImage painted = paintView(view, &shortWay);
+    view.setItemDelegate(nullptr);
+    QCOMPARE(painted.size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (painted.pixel(x, y) != expected.pixel(x, y))
+                QFAIL(qPrintable(u"pixel (%1, %2) differs: row %3 column %4"_s.arg(x).arg(y).arg(view.rowAt(y))
+                                     .arg(view.columnAt(x))));
+        }
+    }
+}
+
+VANTREL_QTEST(PlainCellPainterTest);
+
+#include "plaincellpainter_test.moc"
