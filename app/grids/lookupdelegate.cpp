@@ -4,7 +4,6 @@
 #include <QSignalBlocker>
 
 #include "fieldtext.h"
-#include "plaincellpainter.h"
 #include "table.h"
 #include "tablemodel.h"
 
@@ -96,6 +95,6 @@ void LookupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
-    if (!paintPlainCell(*painter, cell))
+    if (!m_cells.paint(*painter, cell))
         QStyledItemDelegate::paint(painter, option, index);
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStyledItemDelegate>
 
+#include "plaincellpainter.h"
+
 class QComboBox;
 
 namespace vantrel
@@ -42,7 +44,7 @@ public:
     // Writes the chosen key with TableModel::RawValueRole.
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
-    // Cells of one line of text take the short way (plaincellpainter.h);
+    // Cells of one line of text take the short way (PlainCellPainter);
     // the rest are painted by the style.
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -59,4 +61,6 @@ private:
     static void fill(QComboBox &combo, const ListSource &list);
 
     QHash<QString, ListSource> m_valueLists;  // by field name, lower case
+    // Painting keeps the lines it laid out; paint() is const to the view.
+    mutable PlainCellPainter m_cells;
 };

@@ -5,12 +5,17 @@
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
-#include <QTextLayout>
 #include <QTextOption>
 #include <QWidget>
 
 namespace
 {
+
+// Laid-out lines kept per grid: some screens of cells.
+constexpr int KeptLines = 2048;
+// Fonts told apart before the kept lines start over: a grid shows cells in
+// its own font and a bold one.
+constexpr std::size_t KeptFonts = 8;
 
 bool coversCell(const QStyleOptionViewItem &option)
 {
@@ -49,7 +54,43 @@ void layOut(QTextLayout &layout, const QString &text, const QStyleOptionViewItem
 
 }  // namespace
 
-bool paintPlainCell(QPainter &painter, const QStyleOptionViewItem &option)
+PlainCellPainter::PlainCellPainter()
+    : m_lines(KeptLines)
+{
+}
+
+int PlainCellPainter::fontIndex(const QFont &font)
+{
+    for (std::size_t i = 0; i < m_fonts.size(); ++i) {
+        if (m_fonts[i] == font)
+            return static_cast<int>(i);
+    }
+    if (m_fonts.size() == KeptFonts) {
+        m_fonts.clear();
+        m_lines.clear();
+    }
+    m_fonts.push_back(font);
+    return static_cast<int>(m_fonts.size() - 1);
+}
+
+const QTextLayout &PlainCellPainter::line(const QStyleOptionViewItem &option, int width)
+{
+    Key key{option.text, width, static_cast<int>(option.displayAlignment), static_cast<int>(option.direction),
+            fontIndex(option.font)};
+    if (const QTextLayout *kept = m_lines.object(key))
+        return *kept;
+    auto *layout = new QTextLayout;
+    // Kept shaped: a layout not told to cache shapes its text again to draw it.
+    layout->setCacheEnabled(true);
+    layOut(*layout, option.text, option, width);
+    // Text wider than its box shows elided, as the style elides it.
+    if (layout->lineAt(0).naturalTextWidth() > width && option.textElideMode != Qt::ElideNone)
+        layOut(*layout, QFontMetrics(option.font).elidedText(option.text, option.textElideMode, width), option, width);
+    m_lines.insert(key, layout);
+    return *layout;
+}
+
+bool PlainCellPainter::paint(QPainter &painter, const QStyleOptionViewItem &option)
 {
     if (!coversCell(option))
         return false;
@@ -60,30 +101,17 @@ bool paintPlainCell(QPainter &painter, const QStyleOptionViewItem &option)
     const int textMargin = style->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, widget) + 1;
     const QRect textRect = option.rect.adjusted(textMargin, 0, -textMargin, 0);
 
-    // Text wider than its box shows elided, as the style elides it.
-    QString text = option.text;
-    QTextLayout layout;
-    QTextLine line;
-    if (!text.isEmpty()) {
-        layOut(layout, text, option, textRect.width());
-        line = layout.lineAt(0);
-        if (line.naturalTextWidth() > textRect.width() && option.textElideMode != Qt::ElideNone) {
-            text = QFontMetrics(option.font).elidedText(text, option.textElideMode, textRect.width());
-            layOut(layout, text, option, textRect.width());
-            line = layout.lineAt(0);
-        }
-    }
-
     painter.save();
     painter.setClipRect(option.rect);
     style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
-    if (!text.isEmpty()) {
+    if (!option.text.isEmpty()) {
         QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active))
             group = QPalette::Inactive;
         painter.setPen(option.palette.color(group, option.state & QStyle::State_Selected ? QPalette::HighlightedText
                                                                                         : QPalette::Text));
-        const QSize lineSize(textRect.width(), static_cast<int>(line.height()));
+        const QTextLayout &layout = line(option, textRect.width());
+        const QSize lineSize(textRect.width(), static_cast<int>(layout.lineAt(0).height()));
         const QRect lineRect = QStyle::alignedRect(option.direction, option.displayAlignment & Qt::AlignVertical_Mask,
                                                    lineSize, textRect);
         layout.draw(&painter, lineRect.topLeft());

@@ -1,16 +1,56 @@
 #pragma once
 
+#include <QCache>
+#include <QFont>
+#include <QHashFunctions>
+#include <QString>
+#include <QTextLayout>
+#include <vector>
+
 class QPainter;
 class QStyleOptionViewItem;
 
-// Paints a grid cell that shows one line of text and nothing else, as the
-// style's item view painting does, laying the text out once. The style lays
-// each cell's text out three times (for its size, its elision and its
-// drawing), which is most of what repainting the grids costs after a large
-// file is opened.
+// Paints grid cells that show one line of text and nothing else, as the
+// style's item view painting does, but lays each text out once. The style
+// lays a cell's text out three times on every paint (for its size, its
+// elision and its drawing), which was most of what repainting the grids
+// cost after a large file is opened.
 //
-// Returns false and paints nothing for any cell it does not cover the same
-// way to the pixel: a check box or icon, text that does not fit (elided),
-// wrapped or several lines, the cell with keyboard focus or being edited,
-// or a style sheet. option must come from the delegate's initStyleOption.
-bool paintPlainCell(QPainter &painter, const QStyleOptionViewItem &option);
+// The lines laid out are kept for the texts shown most recently, so a
+// repaint of the same cells (scrolling back, a selection, the same file
+// opened again) draws them without laying them out again.
+class PlainCellPainter
+{
+public:
+    PlainCellPainter();
+
+    // Paints the cell and returns true; returns false and paints nothing
+    // for a cell it does not paint the same way to the pixel: a check box or
+    // icon, wrapped text or several lines, the cell with keyboard focus or
+    // being edited, or a style sheet. option must come from the delegate's
+    // initStyleOption.
+    bool paint(QPainter &painter, const QStyleOptionViewItem &option);
+
+private:
+    struct Key
+    {
+        QString text;
+        int width = 0;
+        int alignment = 0;
+        int direction = 0;
+        int font = 0;  // index in m_fonts
+
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &key, size_t seed = 0)
+        {
+            return qHashMulti(seed, key.text, key.width, key.alignment, key.direction, key.font);
+        }
+    };
+
+    // The line of text as the cell shows it, elided when wider than width.
+    const QTextLayout &line(const QStyleOptionViewItem &option, int width);
+    int fontIndex(const QFont &font);
+
+    QCache<Key, QTextLayout> m_lines;
+    std::vector<QFont> m_fonts;  // the few fonts cells are shown in
+};

@@ -115,16 +115,19 @@ void PlainCellPainterTest::cellsLookAsTheStylePaintsThem()
     QStyledItemDelegate style;
     LookupDelegate shortWay;
     const QImage expected = paintView(view, &style);
-    const QImage painted = paintView(view, &shortWay);
-    view.setItemDelegate(nullptr);
-    QCOMPARE(painted.size(), expected.size());
-    for (int y = 0; y < expected.height(); ++y) {
-        for (int x = 0; x < expected.width(); ++x) {
-            if (painted.pixel(x, y) != expected.pixel(x, y))
-                QFAIL(qPrintable(u"pixel (%1, %2) differs: row %3 column %4"_s.arg(x).arg(y).arg(view.rowAt(y))
-                                     .arg(view.columnAt(x))));
+    // The second paint draws the lines the first one laid out and kept.
+    for (const char *paint : {"first paint", "repaint"}) {
+        const QImage painted = paintView(view, &shortWay);
+        QCOMPARE(painted.size(), expected.size());
+        for (int y = 0; y < expected.height(); ++y) {
+            for (int x = 0; x < expected.width(); ++x) {
+                if (painted.pixel(x, y) != expected.pixel(x, y))
+                    QFAIL(qPrintable(u"%1: pixel (%2, %3) differs, row %4 column %5"_s.arg(QLatin1String(paint))
+                                         .arg(x).arg(y).arg(view.rowAt(y)).arg(view.columnAt(x))));
+            }
         }
     }
+    view.setItemDelegate(nullptr);
 }
 
 VANTREL_QTEST(PlainCellPainterTest);
