@@ -47,10 +47,27 @@ void GridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logical
     QStyleOptionHeader measured = *option;
     measured.rect = QRect(0, 0, sectionSize(logicalIndex), height());
     const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &measured, this);
+    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &measured, this);
+    option->text = fittedTitle(*option, label.width() - margin);
+}
+
+QString GridHeader::fittedTitle(const QStyleOptionHeader &option, int room) const
+{
+    if (font() != m_fittedFont) {
+        m_fitted.clear();
+        m_fittedFont = font();
+    }
+    const QPair<QString, int> key(option.text, room);
+    const auto kept = m_fitted.constFind(key);
+    if (kept != m_fitted.cend())
+        return *kept;
     // The marker takes its own place; the label keeps at least its first
     // letter and the ellipsis.
-    const int margin = style()->pixelMetric(QStyle::PM_HeaderMargin, &measured, this);
-    const int minimum = option->fontMetrics.horizontalAdvance(option->text.left(1) + QChar(0x2026));
-    const int room = std::max(label.width() - margin, minimum);
-    option->text = option->fontMetrics.elidedText(option->text, Qt::ElideRight, room);
+    const int minimum = option.fontMetrics.horizontalAdvance(option.text.left(1) + QChar(0x2026));
+    const QString fitted = option.fontMetrics.elidedText(option.text, Qt::ElideRight, std::max(room, minimum));
+    // Titles and widths are few; the bound only guards against a runaway.
+    if (m_fitted.size() > 1024)
+        m_fitted.clear();
+    m_fitted.insert(key, fitted);
+    return fitted;
 }

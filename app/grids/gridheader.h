@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QFont>
 #include <QHash>
+#include <QPair>
+#include <QString>
 #include <QHeaderView>
 
 // The column titles of a grid: centred, ending in an ellipsis when they do
@@ -29,5 +32,12 @@ protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
 
 private:
+    // The title as it fits in room pixels, elided.
+    QString fittedTitle(const QStyleOptionHeader &option, int room) const;
+
     QHash<int, Marker> m_markers;
+    // Fitted titles by title and room: a repaint of the grid after a file
+    // opens would otherwise measure each title twice again.
+    mutable QHash<QPair<QString, int>, QString> m_fitted;
+    mutable QFont m_fittedFont;
 };

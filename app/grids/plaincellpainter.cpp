@@ -35,6 +35,20 @@ bool coversCell(const QStyleOptionViewItem &option)
     return true;
 }
 
+// Whether the style's item panel draws anything in the cell. Fusion and the
+// plain common style draw it only for a selected cell or one with a
+// background of its own; asking them for every other cell of a grid costs
+// them a palette computation each. Other styles may draw more (hover), so
+// they are always asked.
+bool panelShows(const QStyleOptionViewItem &option, const QStyle &style)
+{
+    if (option.state & QStyle::State_Selected || option.backgroundBrush.style() != Qt::NoBrush)
+        return true;
+    const QString name = style.name();
+    return name.compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0
+           && name.compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0;
+}
+
 // One line of text in a box of width, aligned as the cell says.
 void layOut(QTextLayout &layout, const QString &text, const QStyleOptionViewItem &option, int width)
 {
@@ -103,7 +117,8 @@ bool PlainCellPainter::paint(QPainter &painter, const QStyleOptionViewItem &opti
 
     painter.save();
     painter.setClipRect(option.rect);
-    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
+    if (panelShows(option, *style))
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
     if (!option.text.isEmpty()) {
         QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active))

@@ -1,11 +1,14 @@
 // Cells of one line of text are painted the short way; each must come out
 // exactly as the style paints it, pixel for pixel, whatever its text,
-// alignment, font, selection or width.
+// alignment, font, selection, width or style.
+
+#include <memory>
 
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
 #include <QStandardItemModel>
+#include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTest>
@@ -63,17 +66,22 @@ private slots:
 
 void PlainCellPainterTest::cellsLookAsTheStylePaintsThem_data()
 {
+    QTest::addColumn<QString>("styleName");
     QTest::addColumn<int>("columnWidth");
     QTest::addColumn<bool>("selected");
     QTest::addColumn<bool>("enabled");
-    QTest::newRow("wide columns") << 400 << false << true;
-    QTest::newRow("narrow columns elide") << 60 << false << true;
-    QTest::newRow("selected rows") << 90 << true << true;
-    QTest::newRow("disabled grid") << 90 << true << false;
+    for (const QString &name : {u"Fusion"_s, u"Windows"_s}) {
+        const QByteArray style = name.toLatin1();
+        QTest::addRow("%s, wide columns", style.data()) << name << 400 << false << true;
+        QTest::addRow("%s, narrow columns elide", style.data()) << name << 60 << false << true;
+        QTest::addRow("%s, selected rows", style.data()) << name << 90 << true << true;
+        QTest::addRow("%s, disabled grid", style.data()) << name << 90 << true << false;
+    }
 }
 
 void PlainCellPainterTest::cellsLookAsTheStylePaintsThem()
 {
+    QFETCH(QString, styleName);
     QFETCH(int, columnWidth);
     QFETCH(bool, selected);
     QFETCH(bool, enabled);
@@ -96,7 +104,10 @@ void PlainCellPainterTest::cellsLookAsTheStylePaintsThem()
         }
     }
 
+    const std::unique_ptr<QStyle> style(QStyleFactory::create(styleName));
+    QVERIFY(style != nullptr);
     QTableView view;
+    view.setStyle(style.get());
     view.setModel(&model);
     view.setAlternatingRowColors(true);
     view.setWordWrap(false);
@@ -112,9 +123,9 @@ void PlainCellPainterTest::cellsLookAsTheStylePaintsThem()
             view.selectRow(row);
     }
 
-    QStyledItemDelegate style;
+    QStyledItemDelegate styleWay;
     LookupDelegate shortWay;
-    const QImage expected = paintView(view, &style);
+    const QImage expected = paintView(view, &styleWay);
     // The second paint draws the lines the first one laid out and kept.
     for (const char *paint : {"first paint", "repaint"}) {
         const QImage painted = paintView(view, &shortWay);
