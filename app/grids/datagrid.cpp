@@ -142,6 +142,8 @@ void DataGrid::fitContentsLater()
 void DataGrid::showEvent(QShowEvent *event)
 {
     QTableView::showEvent(event);
+    if (m_followPending && m_model != nullptr)
+        followTableCurrentRow(m_model->currentRow());
     if (std::exchange(m_fitPending, false))
         fitContentsLater();
 }
@@ -270,6 +272,14 @@ void DataGrid::followTableCurrentRow(int row)
 {
     if (m_model == nullptr || (row >= 0 && row == m_choosingRow))
         return;
+    // A grid on a page not shown takes the table's current record when it
+    // is shown: selecting in a hidden grid of the largest lists would only
+    // slow down opening a file.
+    if (!isVisible()) {
+        m_followPending = true;
+        return;
+    }
+    m_followPending = false;
     m_followingTable = true;
     if (row < 0 || row >= m_model->rowCount()) {
         selectionModel()->clearCurrentIndex();

@@ -170,5 +170,6 @@ private:
     bool m_fitting = false;
     bool m_fitContents = false;
     bool m_fitPending = false;  // rows changed while the grid was hidden
+    bool m_followPending = false;  // the current record moved while hidden
     bool m_keepEditor = false;  // the last commit was refused: the editor stays for a correction
 };

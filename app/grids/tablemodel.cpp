@@ -121,6 +121,11 @@ bool TableModel::following() const
     return m_source.isBound() && m_source.table() != nullptr && !m_source.table()->controlsDisabled();
 }
 
+int TableModel::currentRow() const
+{
+    return following() ? table().currentRow() : -1;
+}
+
 const TableModel::ColumnInfo *TableModel::columnInfo(const QModelIndex &index) const
 {
     if (!index.isValid() || index.model() != this || index.column() >= static_cast<int>(m_columns.size()))
@@ -508,7 +513,7 @@ void TableModel::tableChanged(const Table &, const TableChange &change)
         m_pending = Pending::None;
         endResetModel();
         // No CurrentChanged follows a reset that kept the current record.
-        emit currentRowChanged(following() ? table().currentRow() : -1);
+        emit currentRowChanged(currentRow());
         return;
     case TableChange::Kind::Inserted:
     case TableChange::Kind::Removed:

@@ -56,6 +56,8 @@ public:
 
     // The table shown, read through the source.
     vantrel::Table &table() const { return *m_source.table(); }
+    // The row of the table's current record; -1 while the model shows no rows.
+    int currentRow() const;
     // The field shown in column; -1 outside the columns.
     int fieldAt(int column) const;
     // The first column showing the field of this name (any case); -1 when none.

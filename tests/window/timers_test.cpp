@@ -109,11 +109,38 @@ private slots:
         QVERIFY(editor.window->fileCommands().save());
         QCOMPARE(timersIn(path), timers);
 
+        // The save showed the TV page; the user goes back to the timers.
+        showTimerTab(editor);
         editor.dialogs.confirmAnswers.push_back(true);
         QTest::keyClick(view, Qt::Key_Delete, Qt::ControlModifier);
         QCOMPARE(editor.dialogs.questions, QStringList{QStringLiteral("Delete record?")});
         QVERIFY(editor.window->fileCommands().save());
         QCOMPARE(timersIn(path), timers - 1);
+    }
+
+    // A grid on a page not shown does not follow its table's current record
+    // until the page is shown; then it shows the record the table has.
+    void aHiddenGridTakesTheCurrentRecordWhenShown()
+    {
+        QTemporaryDir dir;
+        Editor editor(dir.path());
+        editor.show();
+        editor.openSampleCopy();
+        showTimerTab(editor);
+        QTableView *view = timerGrid(editor);
+        vantrel::Table &timers = editor.db->AlarmTable;
+        QVERIFY(timers.recordCount() >= 2);
+        timers.setCurrentRow(1);
+        QCOMPARE(view->currentIndex().row(), 1);
+
+        QTabBar *bar = editor.window->pageControl()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(0).center());
+        QVERIFY(!view->isVisible());
+        timers.setCurrentRow(0);
+        showTimerTab(editor);
+        QVERIFY(view->isVisible());
+        QCOMPARE(view->currentIndex().row(), 0);
+        QVERIFY(view->selectionModel()->isRowSelected(0));
     }
 
     void weekdayBoxesSetTheirBitOnly()
