@@ -51,12 +51,36 @@ void GridHeader::initStyleOptionForIndex(QStyleOptionHeader *option, int logical
     option->text = fittedTitle(*option, label.width() - margin);
 }
 
+void GridHeader::dropMeasuresOfOtherFonts() const
+{
+    if (font() == m_fittedFont && style() == m_fittedStyle)
+        return;
+    m_fitted.clear();
+    m_sizes.clear();
+    m_fittedFont = font();
+    m_fittedStyle = style();
+}
+
+QSize GridHeader::sectionSizeFromContents(int logicalIndex) const
+{
+    dropMeasuresOfOtherFonts();
+    if (model() == nullptr)
+        return QHeaderView::sectionSizeFromContents(logicalIndex);
+    const QPair<QString, bool> key(model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString(),
+                                   isSortIndicatorShown());
+    const auto kept = m_sizes.constFind(key);
+    if (kept != m_sizes.cend())
+        return *kept;
+    const QSize size = QHeaderView::sectionSizeFromContents(logicalIndex);
+    if (m_sizes.size() > 1024)
+        m_sizes.clear();
+    m_sizes.insert(key, size);
+    return size;
+}
+
 QString GridHeader::fittedTitle(const QStyleOptionHeader &option, int room) const
 {
-    if (font() != m_fittedFont) {
-        m_fitted.clear();
-        m_fittedFont = font();
-    }
+    dropMeasuresOfOtherFonts();
     const QPair<QString, int> key(option.text, room);
     const auto kept = m_fitted.constFind(key);
     if (kept != m_fitted.cend())

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QHash>
 #include <QPair>
+#include <QSize>
 #include <QString>
 #include <QHeaderView>
 
@@ -30,6 +31,9 @@ public:
 
 protected:
     void initStyleOptionForIndex(QStyleOptionHeader *option, int logicalIndex) const override;
+    // Kept by title: the view asks for every section's size each time it
+    // lays itself out, and a grid does after each file opens.
+    QSize sectionSizeFromContents(int logicalIndex) const override;
 
 private:
     // The title as it fits in room pixels, elided.
@@ -39,5 +43,11 @@ private:
     // Fitted titles by title and room: a repaint of the grid after a file
     // opens would otherwise measure each title twice again.
     mutable QHash<QPair<QString, int>, QString> m_fitted;
+    // Section sizes by title and whether a sort marker shows.
+    mutable QHash<QPair<QString, bool>, QSize> m_sizes;
+    // The font and style both were measured in; either changed, they go.
     mutable QFont m_fittedFont;
+    mutable const QStyle *m_fittedStyle = nullptr;
+
+    void dropMeasuresOfOtherFonts() const;
 };

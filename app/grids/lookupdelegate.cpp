@@ -1,7 +1,9 @@
 #include "lookupdelegate.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QSignalBlocker>
+#include <QStyle>
 
 #include "fieldtext.h"
 #include "table.h"
@@ -95,6 +97,10 @@ void LookupDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option
 {
     QStyleOptionViewItem cell = option;
     initStyleOption(&cell, index);
-    if (!m_cells.paint(*painter, cell))
-        QStyledItemDelegate::paint(painter, option, index);
+    if (m_cells.paint(*painter, cell))
+        return;
+    // What the base class does, without asking the model for the cell again.
+    const QWidget *widget = cell.widget;
+    QStyle *style = widget != nullptr ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, widget);
 }

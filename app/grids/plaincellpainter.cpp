@@ -19,9 +19,12 @@ constexpr std::size_t KeptFonts = 8;
 
 bool coversCell(const QStyleOptionViewItem &option)
 {
-    constexpr auto decorated = QStyleOptionViewItem::HasCheckIndicator | QStyleOptionViewItem::HasDecoration
-                               | QStyleOptionViewItem::WrapText;
+    constexpr auto decorated = QStyleOptionViewItem::HasDecoration | QStyleOptionViewItem::WrapText;
     if (option.features & decorated)
+        return false;
+    // A check box goes where the style puts it; beside a text, the text's
+    // place is the style's too.
+    if (option.features & QStyleOptionViewItem::HasCheckIndicator && !option.text.isEmpty())
         return false;
     if (option.state & (QStyle::State_HasFocus | QStyle::State_Editing))
         return false;
@@ -47,6 +50,26 @@ bool panelShows(const QStyleOptionViewItem &option, const QStyle &style)
     const QString name = style.name();
     return name.compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0
            && name.compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0;
+}
+
+// The check box of a cell, as the style's item view painting draws it.
+void paintCheck(QPainter &painter, const QStyleOptionViewItem &option, const QStyle &style)
+{
+    QStyleOptionViewItem check(option);
+    check.rect = style.subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, option.widget);
+    check.state &= ~QStyle::State_HasFocus;
+    switch (option.checkState) {
+    case Qt::Unchecked:
+        check.state |= QStyle::State_Off;
+        break;
+    case Qt::PartiallyChecked:
+        check.state |= QStyle::State_NoChange;
+        break;
+    case Qt::Checked:
+        check.state |= QStyle::State_On;
+        break;
+    }
+    style.drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, &painter, option.widget);
 }
 
 // One line of text in a box of width, aligned as the cell says.
@@ -119,6 +142,8 @@ bool PlainCellPainter::paint(QPainter &painter, const QStyleOptionViewItem &opti
     painter.setClipRect(option.rect);
     if (panelShows(option, *style))
         style->drawPrimitive(QStyle::PE_PanelItemViewItem, &option, &painter, widget);
+    if (option.features & QStyleOptionViewItem::HasCheckIndicator)
+        paintCheck(painter, option, *style);
     if (!option.text.isEmpty()) {
         QPalette::ColorGroup group = option.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
         if (group == QPalette::Normal && !(option.state & QStyle::State_Active))

@@ -25,8 +25,8 @@ public:
     PlainCellPainter();
 
     // Paints the cell and returns true; returns false and paints nothing
-    // for a cell it does not paint the same way to the pixel: a check box or
-    // icon, wrapped text or several lines, the cell with keyboard focus or
+    // for a cell it does not paint the same way to the pixel: an icon, a
+    // check box with a text, wrapped text or several lines, the cell with keyboard focus or
     // being edited, or a style sheet. option must come from the delegate's
     // initStyleOption.
     bool paint(QPainter &painter, const QStyleOptionViewItem &option);

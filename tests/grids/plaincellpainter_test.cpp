@@ -3,6 +3,7 @@
 // alignment, font, selection, width or style.
 
 #include <memory>
+#include <optional>
 
 #include <QHeaderView>
 #include <QImage>
@@ -27,9 +28,10 @@ struct CellCase
     QString text;
     Qt::Alignment alignment;
     bool bold;
+    std::optional<Qt::CheckState> check = std::nullopt;
 };
 
-// Short, wide (elided), Cyrillic, digits, centred, bold, empty.
+// Short, wide (elided), Cyrillic, digits, centred, bold, empty, check boxes.
 const CellCase Cases[] = {
     {u"BBC One"_s, Qt::AlignLeft | Qt::AlignVCenter, false}
     , {u"Первый канал"_s, Qt::AlignLeft | Qt::AlignVCenter, false}
@@ -40,6 +42,10 @@ const CellCase Cases[] = {
     , {u"27500"_s, Qt::AlignCenter, true}
     , {QString(), Qt::AlignLeft | Qt::AlignVCenter, false}
     , {u"ё е Ё"_s, Qt::AlignCenter, false}
+    , {QString(), Qt::AlignCenter, false, Qt::Checked}
+    , {QString(), Qt::AlignLeft | Qt::AlignVCenter, false, Qt::Unchecked}
+    , {QString(), Qt::AlignCenter, false, Qt::PartiallyChecked}
+    , {u"Lock"_s, Qt::AlignLeft | Qt::AlignVCenter, false, Qt::Checked}
 };
 
 // The view's cells as the delegate paints them, focus and selection as set.
@@ -95,6 +101,10 @@ void PlainCellPainterTest::cellsLookAsTheStylePaintsThem()
         for (int column = 0; column < 2; ++column) {
             auto *item = new QStandardItem(cell.text);
             item->setTextAlignment(cell.alignment);
+            if (cell.check) {
+                item->setCheckable(true);
+                item->setCheckState(*cell.check);
+            }
             if (cell.bold) {
                 QFont bold;
                 bold.setBold(true);
