@@ -33,6 +33,10 @@ public:
 
     bool passes(const std::byte *data) const { return passesTerms(data) && (!m_narrowing || m_narrowing(data)); }
 
+    // Where in a record image the first test reads: what a walk over many
+    // records fetches ahead.
+    std::uint32_t firstOffset() const { return m_terms.empty() ? 0 : m_terms.front().offset; }
+
     bool passesTerms(const std::byte *data) const
     {
         for (const Term &term : m_terms) {

@@ -61,8 +61,15 @@ void Table::Impl::rebuildView()
     view.clear();
     view.reserve(stored.size());
     if (filterActive()) {
-        for (const std::uint32_t id : stored) {
-            std::byte *data = record(id);
+        // The field tested is one cache line in each record: asking for the
+        // lines some records ahead keeps the walk from waiting on each.
+        constexpr std::size_t Ahead = 16;
+        const std::uint32_t tested = filter.firstOffset();
+        const std::size_t count = stored.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + Ahead < count)
+                __builtin_prefetch(record(stored[i + Ahead]) + tested);
+            std::byte *data = record(stored[i]);
             if (filter.passes(data))
                 view.push_back(data);
         }
