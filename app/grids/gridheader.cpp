@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QStyle>
+#include <QPainter>
 #include <QStyleOptionHeader>
 
 GridHeader::GridHeader(QWidget *parent)
@@ -94,4 +95,22 @@ QString GridHeader::fittedTitle(const QStyleOptionHeader &option, int room) cons
         m_fitted.clear();
     m_fitted.insert(key, fitted);
     return fitted;
+}
+
+void GridHeader::paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const
+{
+    if (!rect.isValid())
+        return;
+    QStyleOptionHeaderV2 option;
+    initStyleOption(&option);
+    const QBrush button = option.palette.brush(QPalette::Button);
+    const QBrush window = option.palette.brush(QPalette::Window);
+    initStyleOptionForIndex(&option, logicalIndex);
+    option.rect = rect;
+    // A section with brushes of its own draws them from its corner.
+    const QPointF origin = painter->brushOrigin();
+    if (option.palette.brush(QPalette::Button) != button || option.palette.brush(QPalette::Window) != window)
+        painter->setBrushOrigin(option.rect.topLeft());
+    m_pictures.paint(*painter, option, *this);
+    painter->setBrushOrigin(origin);
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QHeaderView>
 
+#include "headersectioncache.h"
+
 // The column titles of a grid: centred, ending in an ellipsis when they do
 // not fit (the full title is the tool tip), and each column with its own sort
 // marker, so that several sorted columns show at once.
@@ -34,12 +36,15 @@ protected:
     // Kept by title: the view asks for every section's size each time it
     // lays itself out, and a grid does after each file opens.
     QSize sectionSizeFromContents(int logicalIndex) const override;
+    // As the base class paints a section, from the kept pictures.
+    void paintSection(QPainter *painter, const QRect &rect, int logicalIndex) const override;
 
 private:
     // The title as it fits in room pixels, elided.
     QString fittedTitle(const QStyleOptionHeader &option, int room) const;
 
     QHash<int, Marker> m_markers;
+    mutable HeaderSectionCache m_pictures;
     // Fitted titles by title and room: a repaint of the grid after a file
     // opens would otherwise measure each title twice again.
     mutable QHash<QPair<QString, int>, QString> m_fitted;
