@@ -21,6 +21,7 @@ TableModel::TableModel(vantrel::DataSource &source, QObject *parent)
     , m_columns(shownColumns(checkedTable(source)))
     , m_limited(vantrel::LimitedTableNamed(table().name()))
 {
+    m_boldFont.setBold(true);
     m_source.addListener(this);
 }
 
@@ -30,6 +31,7 @@ TableModel::TableModel(vantrel::DataSource &source, const QList<Column> &columns
     , m_columns(listedColumns(checkedTable(source), columns))
     , m_limited(vantrel::LimitedTableNamed(table().name()))
 {
+    m_boldFont.setBold(true);
     m_source.addListener(this);
 }
 
@@ -191,10 +193,7 @@ QVariant TableModel::cellData(int row, const ColumnInfo &column, int role) const
     case Qt::FontRole: {
         if (!m_boldRule(record))
             return {};
-        // Only the weight is set: the grid's own font supplies the rest.
-        QFont bold;
-        bold.setBold(true);
-        return bold;
+        return m_boldFont;
     }
     case Qt::CheckStateRole:
         if (def.type != FieldType::Boolean)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -175,4 +176,7 @@ private:
     CommandRunner *m_runner = nullptr;
     Pending m_pending = Pending::None;
     std::function<bool(const vantrel::RecordView &)> m_boldRule;
+    // Only the weight is set: the grid's own font supplies the rest. Made
+    // once, as every painted cell asks for it.
+    QFont m_boldFont;
 };
