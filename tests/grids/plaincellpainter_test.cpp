@@ -29,9 +29,11 @@ struct CellCase
     Qt::Alignment alignment;
     bool bold;
     std::optional<Qt::CheckState> check = std::nullopt;
+    bool enabled = true;
 };
 
-// Short, wide (elided), Cyrillic, digits, centred, bold, empty, check boxes.
+// Short, wide (elided), Cyrillic, digits, centred, bold, empty, check boxes,
+// cells not enabled.
 const CellCase Cases[] = {
     {u"BBC One"_s, Qt::AlignLeft | Qt::AlignVCenter, false}
     , {u"Первый канал"_s, Qt::AlignLeft | Qt::AlignVCenter, false}
@@ -46,6 +48,8 @@ const CellCase Cases[] = {
     , {QString(), Qt::AlignLeft | Qt::AlignVCenter, false, Qt::Unchecked}
     , {QString(), Qt::AlignCenter, false, Qt::PartiallyChecked}
     , {u"Lock"_s, Qt::AlignLeft | Qt::AlignVCenter, false, Qt::Checked}
+    , {QString(), Qt::AlignCenter, false, Qt::Unchecked, false}
+    , {u"Off"_s, Qt::AlignLeft | Qt::AlignVCenter, true, std::nullopt, false}
 };
 
 // The view's cells as the delegate paints them, focus and selection as set.
@@ -101,6 +105,7 @@ void PlainCellPainterTest::cellsLookAsTheStylePaintsThem()
         for (int column = 0; column < 2; ++column) {
             auto *item = new QStandardItem(cell.text);
             item->setTextAlignment(cell.alignment);
+            item->setEnabled(cell.enabled);
             if (cell.check) {
                 item->setCheckable(true);
                 item->setCheckState(*cell.check);
