@@ -30,8 +30,9 @@ public:
     // Writes run through runner, which shows their errors; null (the
     // default) reports them through editFailed. Not owned.
     void setCommandRunner(CommandRunner *runner);
-    // The data source stopped following its table: disabled until the Reset
-    // that comes when it follows again.
+    // The data source stopped following its table: disabled from the next
+    // event-loop round until the Reset that comes when it follows again (a
+    // Reset before that round leaves the box as it was).
     void sourceDetached();
 
 signals:
@@ -49,4 +50,5 @@ private:
     vantrel::DataSource &m_edited;
     int m_field;
     CommandRunner *m_runner = nullptr;
+    bool m_blankPending = false;  // detached, to be shown blank
 };

@@ -53,8 +53,9 @@ public:
     QVariant currentKey() const;
     // Reads pickFrom's records again and shows the current record's value.
     void reloadItems();
-    // The edited data source stopped following its table: blank until the
-    // Reset that comes when it follows again.
+    // The edited data source stopped following its table: blank from the
+    // next event-loop round until the Reset that comes when it follows
+    // again (a Reset before that round leaves the list as it was).
     void sourceDetached();
 
 signals:
@@ -84,4 +85,5 @@ private:
     std::unique_ptr<vantrel::DataSource> m_ownPickSource;
     TableModel *m_dropDownModel = nullptr;
     int m_keyColumn = -1;
+    bool m_blankPending = false;  // detached, to be shown blank
 };

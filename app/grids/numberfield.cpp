@@ -28,6 +28,10 @@ void NumberField::showValue(int value)
         showText(QString::number(value));
         return;
     }
+    // Shown already (a file opened again keeps most places): the spin box
+    // would draw itself again all the same.
+    if (value == this->value() && !lineEdit()->isModified() && lineEdit()->text() == textFromValue(value))
+        return;
     const QSignalBlocker blocker(this);
     setValue(value);
     lineEdit()->setModified(false);
@@ -35,6 +39,8 @@ void NumberField::showValue(int value)
 
 void NumberField::showText(const QString &text)
 {
+    if (!lineEdit()->isModified() && lineEdit()->text() == text)
+        return;
     const QSignalBlocker blocker(this);
     lineEdit()->setText(text);
     lineEdit()->setModified(false);

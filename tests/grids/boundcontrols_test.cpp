@@ -44,6 +44,7 @@ private slots:
     void lnbListIsRefilledByALoad();
     void checkBoxFollowsAndWrites();
     void checkBoxIsOffWithoutARecord();
+    void aDetachUndoneInOneCommandLeavesTheControlsAlone();
 };
 
 void BoundControlsTest::pickListFollowsTheCurrentRecord()
@@ -271,6 +272,8 @@ void BoundControlsTest::checkBoxIsOffWithoutARecord()
     db.DetachControls();
     ac3.sourceDetached();
     sound.sourceDetached();
+    // Blank once the event loop runs, as a user would see it.
+    QCoreApplication::processEvents();
     QVERIFY(!ac3.isEnabled());
     QVERIFY(!ac3.isChecked());
     QVERIFY(!sound.isEnabled());
@@ -283,6 +286,45 @@ void BoundControlsTest::checkBoxIsOffWithoutARecord()
     db.ServiceTable.remove();
     QVERIFY(!ac3.isEnabled());
     QVERIFY(!ac3.isChecked());
+}
+
+// Opening a file detaches the tables, fills them and follows them again in
+// one command: the controls show the result without going blank between.
+void BoundControlsTest::aDetachUndoneInOneCommandLeavesTheControlsAlone()
+{
+    TDM_7zi db;
+    modeltest::addService(db, "One");
+    db.ServiceTable.edit();
+    db.ServiceTable.setBool(SvcF::IsAc3, true);
+    db.ServiceTable.post();
+    BoundCheckBox ac3(db.ServiceTable_DataSource, u"IsAc3"_s, u"Ac3"_s);
+    BoundPickList sound(db.ServiceTable_DataSource, u"SoundMode"_s, db.SoundMode, u"Code"_s, u"Name"_s);
+    // Counts the changes a user could have seen: enabled state and value.
+    struct Seen : QObject
+    {
+        int changes = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            changes += event->type() == QEvent::EnabledChange ? 1 : 0;
+            return false;
+        }
+    } seen;
+    ac3.installEventFilter(&seen);
+    sound.installEventFilter(&seen);
+    QSignalSpy picked(&sound, &QComboBox::currentIndexChanged);
+
+    db.DetachControls();
+    db.ServiceTable.edit();
+    db.ServiceTable.setBool(SvcF::IsAc3, false);
+    db.ServiceTable.post();
+    db.AttachControls();
+    QCoreApplication::processEvents();
+
+    QCOMPARE(seen.changes, 0);
+    QVERIFY(ac3.isEnabled());
+    QVERIFY(!ac3.isChecked());  // the record's new value, shown once
+    QCOMPARE(sound.currentText(), u"Stereo"_s);
+    QCOMPARE(picked.count(), 0);
 }
 
 VANTREL_QTEST(BoundControlsTest);
