@@ -3,6 +3,8 @@
 #include <QFont>
 #include <QHash>
 #include <QPair>
+#include <QPointer>
+#include <QStyle>
 #include <QSize>
 #include <QString>
 #include <QHeaderView>
@@ -52,7 +54,7 @@ private:
     mutable QHash<QPair<QString, bool>, QSize> m_sizes;
     // The font and style both were measured in; either changed, they go.
     mutable QFont m_fittedFont;
-    mutable const QStyle *m_fittedStyle = nullptr;
+    mutable QPointer<const QStyle> m_fittedStyle;
 
     void dropMeasuresOfOtherFonts() const;
 };

@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QHashFunctions>
 #include <QPixmap>
+#include <QPointer>
+#include <QStyle>
 #include <QSize>
 #include <QString>
 
@@ -40,13 +42,14 @@ private:
         friend size_t qHash(const Key &key, size_t seed = 0)
         {
             return qHashMulti(seed, key.text, key.size.width(), key.size.height(), key.state, key.position,
-                              key.selectedPosition, key.sortIndicator, key.textAlignment, key.orientation, key.elideMode, key.dragTarget);
+                              key.selectedPosition, key.sortIndicator, key.textAlignment, key.orientation,
+                              key.elideMode, key.dragTarget);
         }
     };
 
     QCache<Key, QPixmap> m_sections{256};
     // What the kept pictures were drawn with; either changed, they go.
-    const void *m_style = nullptr;
+    QPointer<const QStyle> m_style;
     qint64 m_paletteKey = 0;
     QFont m_font;
 };

@@ -38,20 +38,6 @@ bool coversCell(const QStyleOptionViewItem &option)
     return true;
 }
 
-// Whether the style's item panel draws anything in the cell. Fusion and the
-// plain common style draw it only for a selected cell or one with a
-// background of its own; asking them for every other cell of a grid costs
-// them a palette computation each. Other styles may draw more (hover), so
-// they are always asked.
-bool panelShows(const QStyleOptionViewItem &option, const QStyle &style)
-{
-    if (option.state & QStyle::State_Selected || option.backgroundBrush.style() != Qt::NoBrush)
-        return true;
-    const QString name = style.name();
-    return name.compare(QLatin1String("fusion"), Qt::CaseInsensitive) != 0
-           && name.compare(QLatin1String("windows"), Qt::CaseInsensitive) != 0;
-}
-
 // The check box of a cell, as the style's item view painting draws it.
 void paintCheck(QPainter &painter, const QStyleOptionViewItem &option, const QStyle &style)
 {
@@ -108,6 +94,24 @@ int PlainCellPainter::fontIndex(const QFont &font)
     }
     m_fonts.push_back(font);
     return static_cast<int>(m_fonts.size() - 1);
+}
+
+// Fusion and the plain common style draw the item panel only for a selected
+// cell or one with a background of its own; asking them for every other
+// cell of a grid costs them a palette computation each. Other styles may
+// draw more (hover), so they are always asked. The style's name is read
+// once per style, not per cell.
+bool PlainCellPainter::panelShows(const QStyleOptionViewItem &option, const QStyle &style)
+{
+    if (option.state & QStyle::State_Selected || option.backgroundBrush.style() != Qt::NoBrush)
+        return true;
+    if (&style != m_panelStyle) {
+        const QString name = style.name();
+        m_panelStyle = &style;
+        m_panelOnlyWhenMarked = name.compare(QLatin1String("fusion"), Qt::CaseInsensitive) == 0
+                                || name.compare(QLatin1String("windows"), Qt::CaseInsensitive) == 0;
+    }
+    return !m_panelOnlyWhenMarked;
 }
 
 const QTextLayout &PlainCellPainter::line(const QStyleOptionViewItem &option, int width)

@@ -3,6 +3,8 @@
 #include <QCache>
 #include <QFont>
 #include <QHashFunctions>
+#include <QPointer>
+#include <QStyle>
 #include <QString>
 #include <QTextLayout>
 #include <vector>
@@ -26,8 +28,8 @@ public:
 
     // Paints the cell and returns true; returns false and paints nothing
     // for a cell it does not paint the same way to the pixel: an icon, a
-    // check box with a text, wrapped text or several lines, the cell with keyboard focus or
-    // being edited, or a style sheet. option must come from the delegate's
+    // check box with a text, wrapped text or several lines, the cell with
+    // keyboard focus or being edited, or a style sheet. option must come from the delegate's
     // initStyleOption.
     bool paint(QPainter &painter, const QStyleOptionViewItem &option);
 
@@ -50,7 +52,13 @@ private:
     // The line of text as the cell shows it, elided when wider than width.
     const QTextLayout &line(const QStyleOptionViewItem &option, int width);
     int fontIndex(const QFont &font);
+    // Whether the style's item panel draws anything in the cell.
+    bool panelShows(const QStyleOptionViewItem &option, const QStyle &style);
 
     QCache<Key, QTextLayout> m_lines;
+    // The style last asked about, and whether it draws the item panel only
+    // for a selected cell or one with a background of its own.
+    QPointer<const QStyle> m_panelStyle;
+    bool m_panelOnlyWhenMarked = false;
     std::vector<QFont> m_fonts;  // the few fonts cells are shown in
 };

@@ -28,6 +28,15 @@ void setLnbType(Table &lnbs, std::int32_t type)
     lnbs.post();
 }
 
+// One service, with Ac3 on.
+void addAc3Service(TDM_7zi &db)
+{
+    modeltest::addService(db, "One");
+    db.ServiceTable.edit();
+    db.ServiceTable.setBool(SvcF::IsAc3, true);
+    db.ServiceTable.post();
+}
+
 }  // namespace
 
 class BoundControlsTest : public QObject
@@ -261,10 +270,7 @@ void BoundControlsTest::checkBoxFollowsAndWrites()
 void BoundControlsTest::checkBoxIsOffWithoutARecord()
 {
     TDM_7zi db;
-    modeltest::addService(db, "One");
-    db.ServiceTable.edit();
-    db.ServiceTable.setBool(SvcF::IsAc3, true);
-    db.ServiceTable.post();
+    addAc3Service(db);
     BoundCheckBox ac3(db.ServiceTable_DataSource, u"IsAc3"_s, u"Ac3"_s);
     BoundPickList sound(db.ServiceTable_DataSource, u"SoundMode"_s, db.SoundMode, u"Code"_s, u"Name"_s);
     QVERIFY(ac3.isEnabled() && ac3.isChecked());
@@ -293,10 +299,7 @@ void BoundControlsTest::checkBoxIsOffWithoutARecord()
 void BoundControlsTest::aDetachUndoneInOneCommandLeavesTheControlsAlone()
 {
     TDM_7zi db;
-    modeltest::addService(db, "One");
-    db.ServiceTable.edit();
-    db.ServiceTable.setBool(SvcF::IsAc3, true);
-    db.ServiceTable.post();
+    addAc3Service(db);
     BoundCheckBox ac3(db.ServiceTable_DataSource, u"IsAc3"_s, u"Ac3"_s);
     BoundPickList sound(db.ServiceTable_DataSource, u"SoundMode"_s, db.SoundMode, u"Code"_s, u"Name"_s);
     // Counts the changes a user could have seen: enabled state and value.
