@@ -222,14 +222,13 @@ std::string nameReason(LimitedTable table, const FieldLimit &limit, const std::s
         return "the letter " + quoted(std::string(1, c)) + " cannot be stored: the receiver reads it back as "
                + quoted(back);
     }
-    std::int64_t room = limit.max;
+    // A service name's code-page marker is stored in front of the name and
+    // read back as one byte more, so it takes none of the name's room.
+    if (static_cast<std::int64_t>(text.size()) > limit.max)
+        return "the name has " + std::to_string(text.size()) + " characters: the field holds "
+               + std::to_string(limit.max);
     const bool service = table == LimitedTable::Service && limit.field == SvcF::Name;
     const std::int32_t codePage = service && !record.isNull() ? record.asInt(SvcF::CodePage) : 0;
-    if (service && codePage > 0)
-        --room;  // the code page is stored as the name's first character
-    if (static_cast<std::int64_t>(text.size()) > room)
-        return "the name has " + std::to_string(text.size()) + " characters: the field holds "
-               + std::to_string(room) + (room < limit.max ? " beside its code page" : "");
     if (service && codePage <= 0) {
         // A stored name that starts with a zero byte is read from the name
         // after it; one that starts with a code below 10 loses that

@@ -161,6 +161,17 @@ TEST(SaveAnyLoadedFile, TheFormatsOwnChangesAreAcceptedAndKeptAsTheFormatDefines
              EXPECT_EQ(db.ServiceTable.totalRecordCount(), 2);
              EXPECT_EQ(db.ServiceTable.atPosition(2).asInt(vantrel::SvcF::TpIdx), 1);
          }},
+        {"a name of 32 characters behind its code-page marker keeps all of them",
+         [] {
+             std::vector<Bytes> file = servicesOn({0});
+             file.back() = storedBlock(vantrel::ServiceNameBlockId,
+                                       nameData({records({Bytes{3}, zstr(std::string(32, 'D'))})}));
+             return fileOf({satellites(), transponderSlots(1, {0}), file});
+         },
+         [](const vantrel::TDM_7zi &db, const vantrel::CFdu &) {
+             EXPECT_EQ(db.ServiceTable.atPosition(1).asText(vantrel::SvcF::Name), std::string(32, 'D'));
+             EXPECT_EQ(db.ServiceTable.atPosition(1).asInt(vantrel::SvcF::CodePage), 3);
+         }},
     };
     for (const Normalising &c : cases) {
         SCOPED_TRACE(c.what);
@@ -201,13 +212,6 @@ TEST(SaveAnyLoadedFile, AValueTheFileCannotHoldIsRefusedBeforeAnythingIsWritten)
          "The file cannot hold a value of ТВ Каналы, N 1 \"Твоё ТВ №1\", Name: the letter \"ё\" cannot be "
          "stored: "
          "the receiver reads it back as \"И\""},
-        {"a name that does not fit beside its code page",
-         [&](TDM_7zi &db) {
-             editFirst(db.ServiceTable, SvcF::CodePage, std::int32_t{3});
-             editFirst(db.ServiceTable, SvcF::Name, std::string(32, 'A'));
-         },
-         "The file cannot hold a value of ТВ Каналы, N 1 \"" + std::string(32, 'A')
-             + "\", Name: the name has 32 characters: the field holds 31 beside its code page"},
         {"a number wider than its field",
          [&](TDM_7zi &db) { editFirst(db.TrTable, TrF::Sr, std::int32_t{70000}); },
          "The file cannot hold a value of Transponders, N 1, Sr: 70000 is out of range: the field holds 0 to "
