@@ -8,6 +8,7 @@
 
 #include "DataModule_7zi.h"
 #include "receivertext.h"
+#include "sections.h"
 #include "schema.h"
 #include "text1251.h"
 
@@ -243,6 +244,15 @@ std::string nameReason(LimitedTable table, const FieldLimit &limit, const std::s
     return {};
 }
 
+std::string notKeptReason(LimitedTable table, int field, const Value &value)
+{
+    const auto *text = std::get_if<std::string>(&value);
+    if (table != LimitedTable::Service || field != SvcF::Name || text == nullptr || !BlankServiceName(*text))
+        return {};
+    return text->empty() ? "a service name cannot be empty"
+                         : "a service name cannot be blank: it would be read back as SVC_ and the service's id";
+}
+
 struct TableFacts
 {
     LimitedTable limited;
@@ -372,6 +382,12 @@ std::string UnstorableValue::message() const
     if (!name.empty())
         text += " \"" + name + "\"";
     return text + ", " + field + ": " + reason;
+}
+
+std::string WhyNotKept(LimitedTable table, int field, const Value &value, RecordView record)
+{
+    std::string reason = WhyNotStorable(table, field, value, record);
+    return reason.empty() ? notKeptReason(table, field, value) : reason;
 }
 
 std::vector<UnstorableValue> FindUnstorableValues(const TDM_7zi &db, std::size_t limit)

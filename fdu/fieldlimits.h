@@ -74,6 +74,13 @@ bool ReceiverKeeps(char c);
 // naming the offending character or value and what the field holds.
 std::string WhyNotStorable(LimitedTable table, int field, const Value &value, RecordView record);
 
+// Why a value entered by a user would not come back from the file as
+// entered: what WhyNotStorable says, and besides a value the file stores but
+// the load reads otherwise (a blank service name comes back as "SVC_" and
+// the service's id, with code page 0). The save lets the latter through as
+// the load's own change; an edit is refused it.
+std::string WhyNotKept(LimitedTable table, int field, const Value &value, RecordView record);
+
 // A value in the tables that the file cannot hold, named as the user knows
 // its record.
 struct UnstorableValue

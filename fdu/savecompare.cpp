@@ -156,13 +156,6 @@ std::string show(const Value &v)
     return "\"" + cp1251ToUtf8(std::get<std::string>(v)) + "\"";
 }
 
-// Empty once leading and trailing characters of code 32 or less are removed,
-// as the load judges a stored name.
-bool blank(std::string_view s)
-{
-    return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) <= 32; });
-}
-
 std::string showPlace(int place)
 {
     return place < 0 ? "none" : "record " + std::to_string(place + 1);
@@ -325,7 +318,7 @@ void Comparer::run()
     // after its id and leaves its code page at 0.
     auto storedBlank = [](RecordView svc) {
         const std::int32_t codePage = svc.asInt(SvcF::CodePage);
-        return blank(svc.asText(SvcF::Name)) && codePage <= 32;
+        return BlankServiceName(svc.asText(SvcF::Name)) && codePage <= 32;
     };
     const FieldRule serviceName{SvcF::Name, Check::Expect, Target::None, [storedBlank](RecordView svc) {
                                     return Value(storedBlank(svc) ? "SVC_" + std::to_string(svc.asInt(SvcF::SvcId))

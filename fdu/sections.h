@@ -36,6 +36,9 @@ bool ReadServiceBlock(CFdu &doc, const Block &block);
 void WriteTvServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
 void WriteRadioServiceBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);
 std::string_view CaSystemName(std::uint32_t caSystemId);
+// Whether a stored service name holds nothing but characters of code 32 or
+// less; the load names such a service "SVC_" and its SvcId.
+bool BlankServiceName(std::string_view name);
 
 bool ReadFavGroupBlock(CFdu &doc, const Block &block);
 void WriteFavGroupBlock(CFdu &doc, WorkArea &area, std::size_t blockOffset);

@@ -4,24 +4,19 @@
 #include "DataModule_7zi.h"
 #include "Fdu.h"
 #include "sectionutil.h"
+#include "sections.h"
 
 namespace vantrel
 {
 
-namespace
+bool BlankServiceName(std::string_view name)
 {
-
-// Empty once leading and trailing characters of code 32 or less are removed.
-bool blank(std::string_view s)
-{
-    for (char c : s) {
+    for (char c : name) {
         if (static_cast<unsigned char>(c) > 32)
             return false;
     }
     return true;
 }
-
-}  // namespace
 
 void CFdu::ResolveServiceNames()
 {
@@ -33,7 +28,7 @@ void CFdu::ResolveServiceNames()
         int codePage = -1;  // -1: keep what the reader gave
         if (i >= 0 && static_cast<std::size_t>(i) < ServiceNames.size())
             name = ServiceNames[static_cast<std::size_t>(i)];
-        if (!blank(name)) {
+        if (!BlankServiceName(name)) {
             const unsigned char c = static_cast<unsigned char>(name[0]);
             if (c < 10) {
                 codePage = c;

@@ -266,7 +266,7 @@ bool TableModel::setData(const QModelIndex &index, const QVariant &value, int ro
         m_refusal = QString::fromUtf8(e.what());
     }
     if (m_refusal.isEmpty())
-        m_refusal = whyNotStorable(info, newValue, row);
+        m_refusal = whyNotKept(info, newValue, row);
     if (!m_refusal.isEmpty()) {
         emit editRefused(m_refusal);
         return false;
@@ -314,11 +314,11 @@ QVariant TableModel::enteredValue(const ColumnInfo &column, const QVariant &valu
     return value;
 }
 
-QString TableModel::whyNotStorable(const ColumnInfo &column, const vantrel::Value &value, int row) const
+QString TableModel::whyNotKept(const ColumnInfo &column, const vantrel::Value &value, int row) const
 {
     if (!m_limited || row < 0 || row >= table().recordCount())
         return {};
-    return QString::fromStdString(vantrel::WhyNotStorable(*m_limited, column.editedField, value, table().row(row)));
+    return QString::fromStdString(vantrel::WhyNotKept(*m_limited, column.editedField, value, table().row(row)));
 }
 
 vantrel::Value TableModel::valueFor(const ColumnInfo &column, const QVariant &value, int role) const

@@ -157,7 +157,7 @@ private:
     QVariant cellData(int row, const ColumnInfo &column, int role) const;
     vantrel::Value valueFor(const ColumnInfo &column, const QVariant &value, int role) const;
     QVariant enteredValue(const ColumnInfo &column, const QVariant &value, int role) const;
-    QString whyNotStorable(const ColumnInfo &column, const vantrel::Value &value, int row) const;
+    QString whyNotKept(const ColumnInfo &column, const vantrel::Value &value, int row) const;
     vantrel::Value lookupKeyOf(const ColumnInfo &column, const QString &text) const;
     bool runEdit(const QString &name, const std::function<void()> &edit);
 

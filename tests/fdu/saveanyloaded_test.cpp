@@ -241,4 +241,40 @@ TEST(SaveAnyLoadedFile, AValueTheFileCannotHoldIsRefusedBeforeAnythingIsWritten)
     }
 }
 
+// A blank service name is stored, and the load reads it back as SVC_ and
+// the id: the save takes it as the load's own change, an edit is refused it.
+TEST(SaveAnyLoadedFile, AnEditIsRefusedANameTheLoadWouldReplace)
+{
+    using namespace vantrel;
+    TempDir dir;
+    const std::string input = dir.file("input.fdu");
+    writeFile(input, fileOf({satellites(), transponderSlots(1, {0}), servicesOn({0})}));
+    TDM_7zi db;
+    CFdu doc(db);
+    ASSERT_TRUE(OpenFduFile(db, doc, input).loaded());
+    struct Case
+    {
+        std::int32_t codePage;
+        std::string name;
+        std::string refusal;  // of an edit
+        std::string saveRefusal;
+    };
+    const std::string blank = "a service name cannot be blank: it would be read back as SVC_ and the service's id";
+    const std::vector<Case> cases{
+        {0, "", "a service name cannot be empty", "a service name cannot be empty"},
+        {3, "", "a service name cannot be empty", ""},
+        {0, "   ", blank, ""},
+        {3, " \t ", blank, ""},
+        {3, " x ", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.codePage) + " \"" + c.name + "\"");
+        db.ServiceTable.modifyRecord(db.ServiceTable.atPosition(1),
+                                     [&](Table::Editor &e) { e.setInt(SvcF::CodePage, c.codePage); });
+        const RecordView service = db.ServiceTable.atPosition(1);
+        EXPECT_EQ(WhyNotKept(LimitedTable::Service, SvcF::Name, Value(c.name), service), c.refusal);
+        EXPECT_EQ(WhyNotStorable(LimitedTable::Service, SvcF::Name, Value(c.name), service), c.saveRefusal);
+    }
+}
+
 }  // namespace

@@ -219,6 +219,12 @@ void TableModelEditTest::badTextIsRefused_data()
     QTest::newRow("date") << u"AlarmTable"_s << u"SDate"_s << u"31/02/25"_s << u"'31/02/25' is not a valid date"_s;
     QTest::newRow("not in the list") << u"TrTable"_s << u"Polar_Lookup"_s << u"X"_s
                                      << u"'X' is not a valid value for field 'Polar_Lookup'"_s;
+    // The file reads a blank service name back as SVC_ and the id.
+    for (const QString &blank : {QString(), u"   "_s})
+        QTest::newRow(blank.isEmpty() ? "empty service name" : "blank service name")
+            << u"ServiceTable"_s << u"Name"_s << blank
+            << (blank.isEmpty() ? u"a service name cannot be empty"_s
+                                : u"a service name cannot be blank: it would be read back as SVC_ and the service's id"_s);
 }
 
 void TableModelEditTest::badTextIsRefused()
