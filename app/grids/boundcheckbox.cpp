@@ -1,11 +1,9 @@
 #include "boundcheckbox.h"
 
 #include <exception>
-#include <utility>
 #include <stdexcept>
 
 #include <QSignalBlocker>
-#include <QTimer>
 
 #include "commandrunner.h"
 #include "currentrecordchange.h"
@@ -52,15 +50,7 @@ void BoundCheckBox::setCommandRunner(CommandRunner *runner)
 
 void BoundCheckBox::sourceDetached()
 {
-    // Blank from the next event-loop round, unless the table is followed
-    // again first: opening a file detaches, fills and follows the tables
-    // in one command, and the control need not go blank and back for it.
-    if (std::exchange(m_blankPending, true))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (m_blankPending)
-            showCurrent();
-    });
+    m_blankLater.request(this, [this] { showCurrent(); });
 }
 
 bool BoundCheckBox::following() const
@@ -70,7 +60,7 @@ bool BoundCheckBox::following() const
 
 void BoundCheckBox::showCurrent()
 {
-    m_blankPending = false;
+    m_blankLater.drop();
     const QSignalBlocker blocker(this);
     vantrel::RecordView current = following() ? m_edited.table()->current() : vantrel::RecordView();
     // Told of a removal, the table still names the removed record current

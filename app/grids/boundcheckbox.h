@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QString>
 
+#include "blanklater.h"
 #include "datasource.h"
 #include "table.h"
 #include "tablechange.h"
@@ -50,5 +51,5 @@ private:
     vantrel::DataSource &m_edited;
     int m_field;
     CommandRunner *m_runner = nullptr;
-    bool m_blankPending = false;  // detached, to be shown blank
+    BlankLater m_blankLater;  // detached: blank from the next round
 };

@@ -1,12 +1,10 @@
 #include "boundpicklist.h"
 
 #include <exception>
-#include <utility>
 #include <stdexcept>
 
 #include <QHeaderView>
 #include <QSignalBlocker>
-#include <QTimer>
 #include <QTableView>
 
 #include "commandrunner.h"
@@ -140,15 +138,7 @@ void BoundPickList::reloadItems()
 
 void BoundPickList::sourceDetached()
 {
-    // Blank from the next event-loop round, unless the table is followed
-    // again first: opening a file detaches, fills and follows the tables
-    // in one command, and the control need not go blank and back for it.
-    if (std::exchange(m_blankPending, true))
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (m_blankPending)
-            showCurrent();
-    });
+    m_blankLater.request(this, [this] { showCurrent(); });
 }
 
 bool BoundPickList::following() const
@@ -180,7 +170,7 @@ int BoundPickList::itemOfKey(const QVariant &key) const
 
 void BoundPickList::showCurrent()
 {
-    m_blankPending = false;
+    m_blankLater.drop();
     const QSignalBlocker blocker(this);
     vantrel::RecordView current = following() ? m_edited.table()->current() : vantrel::RecordView();
     // Told of a removal, the table still names the removed record current

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "blanklater.h"
 #include "datasource.h"
 #include "table.h"
 #include "tablechange.h"
@@ -85,5 +86,5 @@ private:
     std::unique_ptr<vantrel::DataSource> m_ownPickSource;
     TableModel *m_dropDownModel = nullptr;
     int m_keyColumn = -1;
-    bool m_blankPending = false;  // detached, to be shown blank
+    BlankLater m_blankLater;  // detached: blank from the next round
 };
