@@ -117,6 +117,14 @@ std::vector<Bytes> transponderSlots(std::uint32_t count, const std::vector<std::
     return {storedBlock(vantrel::TransponderBlockId, recordSection(count, recs))};
 }
 
+// A file of one satellite, one transponder and one service on it, in dir.
+std::string oneServiceFile(const TempDir &dir)
+{
+    const std::string input = dir.file("input.fdu");
+    writeFile(input, fileOf({satellites(), transponderSlots(1, {0}), servicesOn({0})}));
+    return input;
+}
+
 struct Normalising
 {
     const char *what;
@@ -224,8 +232,7 @@ TEST(SaveAnyLoadedFile, AValueTheFileCannotHoldIsRefusedBeforeAnythingIsWritten)
     for (const Unstorable &c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const std::string input = dir.file("input.fdu");
-        writeFile(input, fileOf({satellites(), transponderSlots(1, {0}), servicesOn({0})}));
+        const std::string input = oneServiceFile(dir);
         TDM_7zi db;
         CFdu doc(db);
         ASSERT_TRUE(OpenFduFile(db, doc, input).loaded());
@@ -247,8 +254,7 @@ TEST(SaveAnyLoadedFile, AnEditIsRefusedANameTheLoadWouldReplace)
 {
     using namespace vantrel;
     TempDir dir;
-    const std::string input = dir.file("input.fdu");
-    writeFile(input, fileOf({satellites(), transponderSlots(1, {0}), servicesOn({0})}));
+    const std::string input = oneServiceFile(dir);
     TDM_7zi db;
     CFdu doc(db);
     ASSERT_TRUE(OpenFduFile(db, doc, input).loaded());
